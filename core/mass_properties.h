@@ -1,0 +1,175 @@
+// Mass properties of the solid bounded by a closed triangle surface, for unit
+// density, with their exact derivatives with respect to every vertex
+// coordinate and along one direction vector per vertex.
+//
+// The core is plain functions over column-major arrays of doubles and
+// ten-element records. It depends on the standard library only, allocates
+// nothing, keeps no state, throws nothing and tests nothing: IEEE infinities
+// and NaNs pass through its formulas. Every formula is evaluated as a fixed
+// sequence of double operations (no fused multiply-add), so results are
+// reproducible bit for bit across compilers and targets.
+//
+// Preconditions that the caller guards (the host gateway does, through the
+// checks at the end of this header):
+//   - P1, P2, P3 and T have the same row count N, below 2^31, and 3 columns;
+//     D has V rows and 3 columns, with 0 <= V <= kMaxVertexCount, so that
+//     3V, 10V and 30V fit a signed 32-bit count.
+//   - props is 10 x 1, grads is 10 x 3V, dirDerivs is 10 x V.
+//   - Every vertex number in T is a whole number from 1 to V
+//     (findInvalidVertexNumber). Only scatterTriangleGradients and
+//     computeMassProperties read T; given an unchecked T they may write
+//     outside grads.
+#ifndef SOLIDPROPS_CORE_MASS_PROPERTIES_H
+#define SOLIDPROPS_CORE_MASS_PROPERTIES_H
+
+#include <cstdint>
+
+namespace solidprops {
+
+/// A view of a column-major matrix of doubles: element (r, c), counted from
+/// 0, lies at data[r + c * rows]. The view owns nothing.
+struct ColumnMatrix {
+  std::int32_t rows;
+  std::int32_t cols;
+  double* data;
+};
+
+/// The ten raw volume moments: integrals over the solid of 1, x, y, z, x^2,
+/// y^2, z^2, xy, yz, xz, about the coordinate origin. Vol is signed: positive
+/// when the triangle normals point out of the solid.
+struct RawMoments {
+  double Vol, Mx, My, Mz, Mxx, Myy, Mzz, Mxy, Myz, Mxz;
+};
+
+/// The ten mass properties, in the row order of every result: volume,
+/// centroid, moments of inertia about the centroid and the off-diagonal
+/// entries of the central inertia tensor (products of inertia with their sign
+/// changed), so that the tensor reads (Ixx Ixy Ixz; Ixy Iyy Iyz; Ixz Iyz Izz).
+struct MassProperties {
+  double Vol, cx, cy, cz, Ixx, Iyy, Izz, Ixy, Iyz, Ixz;
+};
+
+/// Number of quantities in RawMoments and MassProperties, and the row count of
+/// every result.
+constexpr std::int32_t kQuantityCount = 10;
+
+/// Largest supported vertex count: 30 * V, the element count of grads, must
+/// fit a signed 32-bit integer.
+constexpr std::int64_t kMaxVertexCount = 71582788;
+
+/// Largest supported triangle count: a signed 32-bit row count.
+constexpr std::int64_t kMaxTriangleCount = 2147483647;
+
+// ---------------------------------------------------------------------------
+// The core operation.
+
+/// Computes the three results for the closed surface given by its corners.
+///
+/// @param[in] P1, P2, P3  N x 3 corner coordinates (x, y, z) of each triangle
+/// @param[in] T  N x 3 vertex numbers (1-based, stored as doubles) of corners
+///               1, 2 and 3; they only place gradient terms
+/// @param[in] D  V x 3 direction vector of each vertex; its row count sets V
+/// @param[out] props  10 x 1 MassProperties
+/// @param[out] grads  10 x 3V derivatives of the ten properties; column
+///                    3(v - 1) + c belongs to coordinate c of vertex v
+/// @param[out] dirDerivs  10 x V derivatives along each vertex's row of D
+///
+/// Runs five phases in order: clear every result and the raw sums; the
+/// triangle pass in row order (addTriangleMoments, scatterTriangleGradients);
+/// convertVertexGradients; projectVertexGradients; massPropertiesFromRaw.
+/// Every element of the three results is written; their previous contents are
+/// never read. Assumes the shapes and vertex numbers listed at the top of this
+/// header.
+void computeMassProperties(const ColumnMatrix& P1, const ColumnMatrix& P2,
+                           const ColumnMatrix& P3, const ColumnMatrix& T,
+                           const ColumnMatrix& D, const ColumnMatrix& props,
+                           const ColumnMatrix& grads,
+                           const ColumnMatrix& dirDerivs);
+
+// ---------------------------------------------------------------------------
+// Raw volume moments.
+
+/// Adds one triangle's ten contributions to the running sums raw. Each is the
+/// flux, through the flat triangle, of an axis-aligned field whose divergence
+/// is the moment's integrand (divergence theorem), formed in full and divided
+/// by its constant 6, 24, 60 or 120 as the last operation.
+///
+/// @param[in] p1, p2, p3  the corners (x, y, z); the normal
+///                        (p2 - p1) x (p3 - p1) gives the outward side
+/// @param[in,out] raw  the running sums
+void addTriangleMoments(const double p1[3], const double p2[3],
+                        const double p3[3], RawMoments& raw);
+
+// ---------------------------------------------------------------------------
+// Mass properties.
+
+/// Writes the ten MassProperties formed from the finished raw sums to rows 0
+/// to 9 of props (10 x 1), by the parallel-axis relations. Nothing is tested:
+/// Vol = 0 gives infinities and NaNs by IEEE rules.
+void massPropertiesFromRaw(const RawMoments& raw, const ColumnMatrix& props);
+
+// ---------------------------------------------------------------------------
+// Vertex gradients of the raw moments.
+
+/// The first column of grads of the vertex with stored number t:
+/// (t - 1.0) * 3.0 truncated toward zero. Assumes t is a whole number from 1
+/// to V (findInvalidVertexNumber); other values are not representable or
+/// address columns outside the vertex's block.
+std::int32_t vertexBlockColumn(double t);
+
+/// Adds the 90 partial derivatives of one triangle's raw-moment contributions
+/// with respect to its nine corner coordinates into grads (10 x 3V), at the
+/// blocks of the vertices numbered t1, t2, t3. For every element the corners
+/// are added in order 1, 2, 3, which matters only when two corners carry the
+/// same number. Assumes checked vertex numbers.
+void scatterTriangleGradients(const double p1[3], const double p2[3],
+                              const double p3[3], double t1, double t2,
+                              double t3, const ColumnMatrix& grads);
+
+// ---------------------------------------------------------------------------
+// Mass-property gradients and directional derivatives.
+
+/// Derivative of A / W by the quotient rule, over the common denominator W*W.
+double quotientDerivative(double A, double W, double dA, double dW);
+
+/// Derivative of M1 + M2 - (A*A + B*B) / W, an axial moment of inertia about
+/// the centroid written in raw sums.
+double axialInertiaDerivative(double A, double B, double W, double dM1,
+                              double dM2, double dA, double dB, double dW);
+
+/// Derivative of A*B / W - M, an off-diagonal inertia entry written in raw
+/// sums.
+double productInertiaDerivative(double A, double B, double W, double dM,
+                                double dA, double dB, double dW);
+
+/// Replaces each vertex block of grads (10 x 3V), in place, by the derivatives
+/// of the ten MassProperties, reading only Vol, Mx, My and Mz of the finished,
+/// undivided raw sums.
+void convertVertexGradients(const RawMoments& raw, const ColumnMatrix& grads);
+
+/// Writes every column v of dirDerivs (10 x V) as the converted block of
+/// vertex v (grads, 10 x 3V) times row v of D (V x 3), accumulated from +0.0
+/// in the order x, y, z.
+void projectVertexGradients(const ColumnMatrix& grads, const ColumnMatrix& D,
+                            const ColumnMatrix& dirDerivs);
+
+// ---------------------------------------------------------------------------
+// Input checks, for the front ends to call before the core runs.
+
+/// Where a vertex number is not a whole number from 1 to V.
+struct InvalidVertexNumber {
+  bool found;          ///< false when every number is valid
+  std::int32_t row;    ///< 0-based row of T
+  std::int32_t corner; ///< 0-based column of T (corner 1, 2 or 3 is 0, 1, 2)
+  double value;        ///< the offending number as stored
+};
+
+/// Finds the first vertex number of T (N x 3), in row order and then corner
+/// order, that is not a whole number from 1 to V: NaN, infinities, fractions,
+/// values below 1 or above V. Reads T only.
+InvalidVertexNumber findInvalidVertexNumber(const ColumnMatrix& T,
+                                            std::int32_t V);
+
+} // namespace solidprops
+
+#endif // SOLIDPROPS_CORE_MASS_PROPERTIES_H
