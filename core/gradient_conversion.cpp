@@ -32,13 +32,13 @@ double productInertiaDerivative(double A, double B, double W, double dM,
   return (u1 + u2) / (W * W);
 }
 
-void convertVertexGradients(const RawMoments& raw, const ColumnMatrix& grads) {
+void convertVertexGradients(const RawMoments &raw, const ColumnMatrix &grads) {
   const double W = raw.Vol, Mx = raw.Mx, My = raw.My, Mz = raw.Mz;
   const std::int32_t V = grads.cols / 3;
   for (std::int32_t v = 0; v < V; ++v) {
-    double* block = grads.data + std::ptrdiff_t{30} * v;
+    double *block = grads.data + std::ptrdiff_t{30} * v;
     for (int c = 0; c < 3; ++c) {
-      double* g = block + 10 * c;
+      double *g = block + 10 * c;
       // Every new value comes from the raw derivatives as they stood; the
       // volume row is the same quantity before and after.
       const double dVol = g[0], dMx = g[1], dMy = g[2], dMz = g[3];
@@ -57,15 +57,15 @@ void convertVertexGradients(const RawMoments& raw, const ColumnMatrix& grads) {
   }
 }
 
-void projectVertexGradients(const ColumnMatrix& grads, const ColumnMatrix& D,
-                            const ColumnMatrix& dirDerivs) {
+void projectVertexGradients(const ColumnMatrix &grads, const ColumnMatrix &D,
+                            const ColumnMatrix &dirDerivs) {
   const std::int32_t V = D.rows;
-  const double* dx = D.data;
-  const double* dy = D.data + std::ptrdiff_t{1} * V;
-  const double* dz = D.data + std::ptrdiff_t{2} * V;
+  const double *dx = D.data;
+  const double *dy = D.data + std::ptrdiff_t{1} * V;
+  const double *dz = D.data + std::ptrdiff_t{2} * V;
   for (std::int32_t v = 0; v < V; ++v) {
-    const double* block = grads.data + std::ptrdiff_t{30} * v;
-    double* out = dirDerivs.data + std::ptrdiff_t{10} * v;
+    const double *block = grads.data + std::ptrdiff_t{30} * v;
+    double *out = dirDerivs.data + std::ptrdiff_t{10} * v;
     for (int r = 0; r < 10; ++r) {
       // Starting from +0.0 turns a sum of negative zeros into +0.0.
       double acc = +0.0;

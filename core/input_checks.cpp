@@ -5,7 +5,7 @@
 
 namespace solidprops {
 
-InvalidVertexNumber findInvalidVertexNumber(const ColumnMatrix& T,
+InvalidVertexNumber findInvalidVertexNumber(const ColumnMatrix &T,
                                             std::int32_t V) {
   const std::ptrdiff_t N = T.rows;
   const double last = static_cast<double>(V);

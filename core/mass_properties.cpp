@@ -4,7 +4,7 @@
 
 namespace solidprops {
 
-void massPropertiesFromRaw(const RawMoments& raw, const ColumnMatrix& props) {
+void massPropertiesFromRaw(const RawMoments &raw, const ColumnMatrix &props) {
   const double Vol = raw.Vol;
   const double cx = raw.Mx / Vol;
   const double cy = raw.My / Vol;
@@ -20,7 +20,7 @@ void massPropertiesFromRaw(const RawMoments& raw, const ColumnMatrix& props) {
   const double Iyz = -(raw.Myz - ((cy * Vol) * cz));
   const double Ixz = -(raw.Mxz - ((cz * Vol) * cx));
 
-  double* out = props.data;
+  double *out = props.data;
   out[0] = Vol;
   out[1] = cx;
   out[2] = cy;
@@ -35,7 +35,7 @@ void massPropertiesFromRaw(const RawMoments& raw, const ColumnMatrix& props) {
 
 namespace {
 
-void clear(const ColumnMatrix& m) {
+void clear(const ColumnMatrix &m) {
   const std::ptrdiff_t count = std::ptrdiff_t{m.rows} * m.cols;
   for (std::ptrdiff_t j = 0; j < count; ++j)
     m.data[j] = 0.0;
@@ -43,11 +43,11 @@ void clear(const ColumnMatrix& m) {
 
 } // namespace
 
-void computeMassProperties(const ColumnMatrix& P1, const ColumnMatrix& P2,
-                           const ColumnMatrix& P3, const ColumnMatrix& T,
-                           const ColumnMatrix& D, const ColumnMatrix& props,
-                           const ColumnMatrix& grads,
-                           const ColumnMatrix& dirDerivs) {
+void computeMassProperties(const ColumnMatrix &P1, const ColumnMatrix &P2,
+                           const ColumnMatrix &P3, const ColumnMatrix &T,
+                           const ColumnMatrix &D, const ColumnMatrix &props,
+                           const ColumnMatrix &grads,
+                           const ColumnMatrix &dirDerivs) {
   // Phase 0: nothing relies on the caller's buffers being zero.
   clear(props);
   clear(grads);

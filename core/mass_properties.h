@@ -31,7 +31,7 @@ namespace solidprops {
 struct ColumnMatrix {
   std::int32_t rows;
   std::int32_t cols;
-  double* data;
+  double *data;
 };
 
 /// The ten raw volume moments: integrals over the solid of 1, x, y, z, x^2,
@@ -80,11 +80,11 @@ constexpr std::int64_t kMaxTriangleCount = 2147483647;
 /// Every element of the three results is written; their previous contents are
 /// never read. Assumes the shapes and vertex numbers listed at the top of this
 /// header.
-void computeMassProperties(const ColumnMatrix& P1, const ColumnMatrix& P2,
-                           const ColumnMatrix& P3, const ColumnMatrix& T,
-                           const ColumnMatrix& D, const ColumnMatrix& props,
-                           const ColumnMatrix& grads,
-                           const ColumnMatrix& dirDerivs);
+void computeMassProperties(const ColumnMatrix &P1, const ColumnMatrix &P2,
+                           const ColumnMatrix &P3, const ColumnMatrix &T,
+                           const ColumnMatrix &D, const ColumnMatrix &props,
+                           const ColumnMatrix &grads,
+                           const ColumnMatrix &dirDerivs);
 
 // ---------------------------------------------------------------------------
 // Raw volume moments.
@@ -98,7 +98,7 @@ void computeMassProperties(const ColumnMatrix& P1, const ColumnMatrix& P2,
 ///                        (p2 - p1) x (p3 - p1) gives the outward side
 /// @param[in,out] raw  the running sums
 void addTriangleMoments(const double p1[3], const double p2[3],
-                        const double p3[3], RawMoments& raw);
+                        const double p3[3], RawMoments &raw);
 
 // ---------------------------------------------------------------------------
 // Mass properties.
@@ -106,7 +106,7 @@ void addTriangleMoments(const double p1[3], const double p2[3],
 /// Writes the ten MassProperties formed from the finished raw sums to rows 0
 /// to 9 of props (10 x 1), by the parallel-axis relations. Nothing is tested:
 /// Vol = 0 gives infinities and NaNs by IEEE rules.
-void massPropertiesFromRaw(const RawMoments& raw, const ColumnMatrix& props);
+void massPropertiesFromRaw(const RawMoments &raw, const ColumnMatrix &props);
 
 // ---------------------------------------------------------------------------
 // Vertex gradients of the raw moments.
@@ -124,7 +124,7 @@ std::int32_t vertexBlockColumn(double t);
 /// same number. Assumes checked vertex numbers.
 void scatterTriangleGradients(const double p1[3], const double p2[3],
                               const double p3[3], double t1, double t2,
-                              double t3, const ColumnMatrix& grads);
+                              double t3, const ColumnMatrix &grads);
 
 // ---------------------------------------------------------------------------
 // Mass-property gradients and directional derivatives.
@@ -145,13 +145,13 @@ double productInertiaDerivative(double A, double B, double W, double dM,
 /// Replaces each vertex block of grads (10 x 3V), in place, by the derivatives
 /// of the ten MassProperties, reading only Vol, Mx, My and Mz of the finished,
 /// undivided raw sums.
-void convertVertexGradients(const RawMoments& raw, const ColumnMatrix& grads);
+void convertVertexGradients(const RawMoments &raw, const ColumnMatrix &grads);
 
 /// Writes every column v of dirDerivs (10 x V) as the converted block of
 /// vertex v (grads, 10 x 3V) times row v of D (V x 3), accumulated from +0.0
 /// in the order x, y, z.
-void projectVertexGradients(const ColumnMatrix& grads, const ColumnMatrix& D,
-                            const ColumnMatrix& dirDerivs);
+void projectVertexGradients(const ColumnMatrix &grads, const ColumnMatrix &D,
+                            const ColumnMatrix &dirDerivs);
 
 // ---------------------------------------------------------------------------
 // Input checks, for the front ends to call before the core runs.
@@ -167,7 +167,7 @@ struct InvalidVertexNumber {
 /// Finds the first vertex number of T (N x 3), in row order and then corner
 /// order, that is not a whole number from 1 to V: NaN, infinities, fractions,
 /// values below 1 or above V. Reads T only.
-InvalidVertexNumber findInvalidVertexNumber(const ColumnMatrix& T,
+InvalidVertexNumber findInvalidVertexNumber(const ColumnMatrix &T,
                                             std::int32_t V);
 
 } // namespace solidprops

@@ -6,7 +6,7 @@ namespace solidprops {
 using namespace detail;
 
 void addTriangleMoments(const double p1[3], const double p2[3],
-                        const double p3[3], RawMoments& raw) {
+                        const double p3[3], RawMoments &raw) {
   const double x1 = p1[0], y1 = p1[1], z1 = p1[2];
   const double x2 = p2[0], y2 = p2[1], z2 = p2[2];
   const double x3 = p3[0], y3 = p3[1], z3 = p3[2];

@@ -23,7 +23,7 @@ struct TriangleTerms {
 // order (element 10 c + r: moment r, coordinate c). Each term is
 // (dQ/dq * n_a + Q * dn_a/dq) / d with the identically vanishing product left
 // out; the derivative of n by coordinate c of corner k is e_c x (p_k1 - p_k2).
-void cornerGradient(const TriangleTerms& s, const double pk[3],
+void cornerGradient(const TriangleTerms &s, const double pk[3],
                     const double pk1[3], const double pk2[3], double g[30]) {
   const double xk = pk[0], yk = pk[1], zk = pk[2];
   const double xk1 = pk1[0], yk1 = pk1[1], zk1 = pk1[2];
@@ -37,9 +37,9 @@ void cornerGradient(const TriangleTerms& s, const double pk[3],
   const double dS3y = cornerDS3(yk, yk1, yk2);
   const double dS3z = cornerDS3(zk, zk1, zk2);
 
-  double* gx = g;
-  double* gy = g + 10;
-  double* gz = g + 20;
+  double *gx = g;
+  double *gy = g + 10;
+  double *gz = g + 20;
 
   gx[0] = s.nx / 6.0;
   gy[0] = (s.S1x * dnxDy) / 6.0;
@@ -84,7 +84,7 @@ void cornerGradient(const TriangleTerms& s, const double pk[3],
   gz[9] = (cornerDS21(zk, zk1, zk2, xk, xk1, xk2) * s.nz) / 120.0;
 }
 
-void addToBlock(double* block, const double g[30]) {
+void addToBlock(double *block, const double g[30]) {
   for (int j = 0; j < 30; ++j)
     block[j] = block[j] + g[j];
 }
@@ -93,7 +93,7 @@ void addToBlock(double* block, const double g[30]) {
 
 void scatterTriangleGradients(const double p1[3], const double p2[3],
                               const double p3[3], double t1, double t2,
-                              double t3, const ColumnMatrix& grads) {
+                              double t3, const ColumnMatrix &grads) {
   const double x1 = p1[0], y1 = p1[1], z1 = p1[2];
   const double x2 = p2[0], y2 = p2[1], z2 = p2[2];
   const double x3 = p3[0], y3 = p3[1], z3 = p3[2];
