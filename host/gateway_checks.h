@@ -1,0 +1,86 @@
+// The tests the gateway makes before any result exists, as small functions
+// that only answer or format; the gateway itself raises every error, so that
+// each error path is visible in one place.
+#ifndef SOLIDPROPS_HOST_GATEWAY_CHECKS_H
+#define SOLIDPROPS_HOST_GATEWAY_CHECKS_H
+
+#include "core/mass_properties.h"
+#include "host/mex_api.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace solidprops::host {
+
+/// P1, P2, P3, T, D.
+constexpr int kArgumentCount = 5;
+
+/// props, grads, dirDerivs.
+constexpr int kResultCount = 3;
+
+/// Room for any message formatMessage* writes, terminator included.
+constexpr std::size_t kMessageSize = 256;
+
+/// Row and column counts of the five arguments, in position order, as the
+/// host reports them (full 64-bit values).
+struct InputSizes {
+  mwSize rows[kArgumentCount];
+  mwSize cols[kArgumentCount];
+};
+
+/// The call is defined for exactly five arguments.
+bool acceptsArgumentCount(int nrhs);
+
+/// The call has three results; asking for more is an error. Zero is fine: the
+/// host still takes the first result (as ans).
+bool acceptsResultCount(int nlhs);
+
+/// How many result slots the gateway stores: the first nlhs, and always slot
+/// 0, which the host has room for even when nlhs is 0.
+int storedResultCount(int nlhs);
+
+/// A real, full (not sparse) matrix of class double: the only kind whose
+/// mxGetPr data is the N x 3 column-major doubles the core reads. Asks the
+/// host about the class only, never for the data.
+bool isRealFullDouble(const mxArray *array);
+
+/// The message for an argument that is not a real, full double matrix,
+/// naming it by position (0 to 4).
+const char *inputTypeMessage(int position);
+
+/// Column test: every input has exactly three columns, tested in the order
+/// P1 = 3, then P2, P3, T, D each equal to P1.
+bool haveThreeColumns(const InputSizes &sizes);
+
+/// Size test: P2, P3 and T have the rows and columns of P1, tested in that
+/// order (rows before columns for each). D's rows are free.
+bool haveMatchingSizes(const InputSizes &sizes);
+
+/// N fits the core's signed 32-bit count.
+bool fitsTriangleCount(mwSize rows);
+
+/// V is at most kMaxVertexCount, so that 3V, 10V and 30V fit signed 32 bits.
+bool fitsVertexCount(mwSize rows);
+
+/// The low 32 bits of a host count, as the core's signed count.
+std::int32_t lowCount(mwSize count);
+
+/// Writes a vertex number to text as a user would type it: the shortest
+/// decimal form that reads back to the same double ("2.5", "-0", "1e+300",
+/// "4294967297"), and NaN, Inf and -Inf by those names.
+void formatVertexNumber(double value, char *text, std::size_t size);
+
+/// The message for an invalid vertex number, naming its 1-based row and
+/// column of T and its value. Contains no '%'.
+void formatVertexNumberMessage(const InvalidVertexNumber &bad, std::int32_t V,
+                               char *text, std::size_t size);
+
+/// The message for a row count of P1, P2, P3 and T above kMaxTriangleCount.
+void formatTriangleCountMessage(mwSize rows, char *text, std::size_t size);
+
+/// The message for a row count of D above kMaxVertexCount.
+void formatVertexCountMessage(mwSize rows, char *text, std::size_t size);
+
+} // namespace solidprops::host
+
+#endif // SOLIDPROPS_HOST_GATEWAY_CHECKS_H

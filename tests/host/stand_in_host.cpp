@@ -1,0 +1,219 @@
+#include "tests/host/stand_in_host.h"
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace solidprops::standin {
+namespace {
+
+constexpr std::int64_t kDefaultElementLimit = std::int64_t{1} << 28;
+
+struct HostState {
+  std::vector<std::unique_ptr<mxArray>> arrays;
+  std::vector<CallRecord> log;
+  std::vector<std::string> faults;
+  std::int64_t elementLimit = kDefaultElementLimit;
+};
+
+HostState &state() {
+  static HostState host;
+  return host;
+}
+
+void logCall(HostCall call, const mxArray *array, std::int64_t rows = 0,
+             std::int64_t cols = 0) {
+  state().log.push_back({call, array, rows, cols});
+}
+
+void fault(std::string what) { state().faults.push_back(std::move(what)); }
+
+bool isOurs(const mxArray *array) {
+  for (const auto &owned : state().arrays)
+    if (owned.get() == array)
+      return true;
+  return false;
+}
+
+// Every query but mxDestroyArray goes through here: the gateway may only ask
+// about live arrays that this host handed it.
+void checkLive(const mxArray *array, const char *call) {
+  if (array == nullptr || !isOurs(array))
+    fault(std::string(call) + " on an array the host does not know");
+  else if (array->destroyed)
+    fault(std::string(call) + " on a destroyed array");
+}
+
+mxArray *adopt(mxArray array) {
+  state().arrays.push_back(std::make_unique<mxArray>(std::move(array)));
+  return state().arrays.back().get();
+}
+
+bool holdsNumbers(ArrayClass arrayClass) {
+  switch (arrayClass) {
+  case ArrayClass::Double:
+  case ArrayClass::Single:
+  case ArrayClass::Int32:
+  case ArrayClass::Uint8:
+  case ArrayClass::Logical:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+void resetHost() {
+  HostState &host = state();
+  host.arrays.clear();
+  host.log.clear();
+  host.faults.clear();
+  host.elementLimit = kDefaultElementLimit;
+}
+
+mxArray *makeDouble(mwSize rows, mwSize cols, std::vector<double> values) {
+  if (values.size() != rows * cols)
+    fault("makeDouble given the wrong number of values");
+  return adopt({ArrayClass::Double, false, false, rows, cols, true,
+                std::move(values), false, false});
+}
+
+mxArray *makeArray(ArrayClass arrayClass, mwSize rows, mwSize cols,
+                   bool complex, bool sparse) {
+  const bool backed = holdsNumbers(arrayClass);
+  std::vector<double> real;
+  if (backed)
+    real.assign(rows * cols, std::numeric_limits<double>::quiet_NaN());
+  return adopt({arrayClass, complex, sparse, rows, cols, backed,
+                std::move(real), false, false});
+}
+
+mxArray *makeUnbacked(mwSize rows, mwSize cols) {
+  return adopt(
+      {ArrayClass::Double, false, false, rows, cols, false, {}, false, false});
+}
+
+void setElementLimit(std::int64_t elements) { state().elementLimit = elements; }
+
+GatewayOutcome callGateway(Gateway gateway, int nlhs, mxArray *plhs[], int nrhs,
+                           const mxArray *prhs[]) {
+  try {
+    gateway(nlhs, plhs, nrhs, prhs);
+  } catch (const HostError &error) {
+    return {true, error};
+  }
+  return {false, {}};
+}
+
+const std::vector<CallRecord> &callLog() { return state().log; }
+
+const std::vector<std::string> &hostFaults() { return state().faults; }
+
+std::vector<mxArray *> createdArrays() {
+  std::vector<mxArray *> created;
+  for (const auto &owned : state().arrays)
+    if (owned->created)
+      created.push_back(owned.get());
+  return created;
+}
+
+} // namespace solidprops::standin
+
+using solidprops::standin::ArrayClass;
+using solidprops::standin::HostCall;
+using solidprops::standin::HostError;
+
+extern "C" {
+
+double *mxGetPr(const mxArray *array) {
+  solidprops::standin::logCall(HostCall::GetPr, array);
+  solidprops::standin::checkLive(array, "mxGetPr");
+  if (array == nullptr)
+    return nullptr;
+  if (array->arrayClass != ArrayClass::Double || array->complex ||
+      array->sparse)
+    solidprops::standin::fault(
+        "mxGetPr on an array that is not a real, full double matrix");
+  // Like MATLAB, no data pointer for an empty array.
+  if (!array->backed || array->real.empty())
+    return nullptr;
+  return const_cast<double *>(array->real.data());
+}
+
+mwSize mxGetM(const mxArray *array) {
+  solidprops::standin::logCall(HostCall::GetM, array);
+  solidprops::standin::checkLive(array, "mxGetM");
+  return array == nullptr ? 0 : array->rows;
+}
+
+mwSize mxGetN(const mxArray *array) {
+  solidprops::standin::logCall(HostCall::GetN, array);
+  solidprops::standin::checkLive(array, "mxGetN");
+  return array == nullptr ? 0 : array->cols;
+}
+
+mxArray *mxCreateDoubleMatrix_700(std::int32_t rows, std::int32_t cols,
+                                  int complexity) {
+  using namespace solidprops::standin;
+  if (rows < 0 || cols < 0) {
+    logCall(HostCall::CreateDoubleMatrix, nullptr, rows, cols);
+    fault("mxCreateDoubleMatrix_700 asked for a negative size");
+    throw HostError{"standin:negativeSize", "negative matrix size"};
+  }
+  if (complexity != 0)
+    fault("mxCreateDoubleMatrix_700 asked for a complex matrix");
+  if (std::int64_t{rows} * cols > state().elementLimit) {
+    logCall(HostCall::CreateDoubleMatrix, nullptr, rows, cols);
+    throw HostError{"standin:outOfMemory", "out of memory"};
+  }
+  const mwSize m = static_cast<mwSize>(rows);
+  const mwSize n = static_cast<mwSize>(cols);
+  mxArray *array = adopt(
+      {ArrayClass::Double, false, false, m, n, true,
+       std::vector<double>(m * n, std::numeric_limits<double>::quiet_NaN()),
+       true, false});
+  logCall(HostCall::CreateDoubleMatrix, array, rows, cols);
+  return array;
+}
+
+void mxDestroyArray(mxArray *array) {
+  using namespace solidprops::standin;
+  logCall(HostCall::DestroyArray, array);
+  if (array == nullptr || !isOurs(array))
+    fault("mxDestroyArray on an array the host does not know");
+  else if (array->destroyed)
+    fault("mxDestroyArray on a destroyed array");
+  else
+    array->destroyed = true;
+}
+
+bool mxIsDouble(const mxArray *array) {
+  solidprops::standin::logCall(HostCall::IsDouble, array);
+  solidprops::standin::checkLive(array, "mxIsDouble");
+  return array != nullptr && array->arrayClass == ArrayClass::Double;
+}
+
+bool mxIsComplex(const mxArray *array) {
+  solidprops::standin::logCall(HostCall::IsComplex, array);
+  solidprops::standin::checkLive(array, "mxIsComplex");
+  return array != nullptr && array->complex;
+}
+
+bool mxIsSparse(const mxArray *array) {
+  solidprops::standin::logCall(HostCall::IsSparse, array);
+  solidprops::standin::checkLive(array, "mxIsSparse");
+  return array != nullptr && array->sparse;
+}
+
+void mexErrMsgIdAndTxt(const char *id, const char *msg, ...) {
+  using namespace solidprops::standin;
+  logCall(HostCall::ErrMsgIdAndTxt, nullptr);
+  // The host formats msg: a '%' in it would read arguments never passed.
+  if (std::strchr(msg, '%') != nullptr)
+    fault(std::string("error message with a format directive: ") + msg);
+  throw HostError{id, msg};
+}
+
+} // extern "C"
