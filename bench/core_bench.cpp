@@ -1,35 +1,320 @@
-// Triangles per second of the whole core on closed torus meshes.
+// Time per triangle of the core on closed torus meshes of 10k, 100k, 1M and
+// 4M triangles (V = N/2), in one run: the whole pipeline on every path, the
+// one- and two-result operations, and each pass on its own. The table at the
+// end puts the paths side by side, with the ratio of the straightforward
+// evaluation to the one the extension runs.
+//
+// Usage: core_bench [--benchmark_filter=REGEX] [other Google Benchmark flags]
+// The table takes, for every row, the least time of the repetitions.
 #include "bench/torus_mesh.h"
+#include "core/kernel_paths.h"
 #include "core/mass_properties.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using namespace solidprops;
 
-void fullPipeline(benchmark::State &state) {
-  const auto nu = static_cast<std::int32_t>(state.range(0));
-  bench::CornerMesh m = bench::makeTorus(nu, nu / 2);
-  std::vector<double> props(10), grads(30 * static_cast<std::size_t>(m.V)),
-      dirDerivs(10 * static_cast<std::size_t>(m.V));
-  const ColumnMatrix P1{m.N, 3, m.P1.data()}, P2{m.N, 3, m.P2.data()},
-      P3{m.N, 3, m.P3.data()}, T{m.N, 3, m.T.data()}, D{m.V, 3, m.D.data()};
-  for (auto _ : state) {
-    computeMassProperties(P1, P2, P3, T, D, {10, 1, props.data()},
-                          {10, 3 * m.V, grads.data()},
-                          {10, m.V, dirDerivs.data()});
-    benchmark::DoNotOptimize(props.data());
-    benchmark::ClobberMemory();
+struct MeshSize {
+  const char *label;
+  std::int32_t triangles;
+};
+
+const MeshSize kSizes[] = {
+    {"10k", 10000}, {"100k", 100000}, {"1M", 1000000}, {"4M", 4000000}};
+
+/// One mesh with its result buffers. Every size stays built for the whole
+/// run (about 1.9 GB in all), so that repetitions of different benchmarks
+/// can be interleaved.
+struct Fixture {
+  bench::CornerMesh m;
+  std::vector<double> props, grads, dirDerivs;
+  std::vector<double> rawGrads; // grads after the triangle pass, on demand
+  RawMoments raw{};
+
+  ColumnMatrix P1() { return {m.N, 3, m.P1.data()}; }
+  ColumnMatrix P2() { return {m.N, 3, m.P2.data()}; }
+  ColumnMatrix P3() { return {m.N, 3, m.P3.data()}; }
+  ColumnMatrix T() { return {m.N, 3, m.T.data()}; }
+  ColumnMatrix D() { return {m.V, 3, m.D.data()}; }
+  ColumnMatrix Props() { return {10, 1, props.data()}; }
+  ColumnMatrix Grads() { return {10, 3 * m.V, grads.data()}; }
+  ColumnMatrix DirDerivs() { return {10, m.V, dirDerivs.data()}; }
+
+  /// Puts the raw-moment derivatives, as the triangle pass leaves them,
+  /// back into grads, for the passes that convert them in place.
+  void restoreRawGradients() {
+    if (rawGrads.empty()) {
+      clearMatrix(Grads());
+      raw = {};
+      accumulateTrianglesWith(KernelPath::portable, P1(), P2(), P3(), T(), raw,
+                              Grads());
+      rawGrads = grads;
+    }
+    std::memcpy(grads.data(), rawGrads.data(), grads.size() * sizeof(double));
   }
-  state.SetItemsProcessed(state.iterations() * m.N);
-  // Seconds per triangle, printed with an SI prefix (n = nanoseconds).
-  state.counters["s/tri"] = benchmark::Counter(
-      static_cast<double>(m.N), benchmark::Counter::kIsIterationInvariantRate |
-                                    benchmark::Counter::kInvert);
+};
+
+Fixture &fixtureFor(std::int32_t triangles) {
+  static std::map<std::int32_t, std::unique_ptr<Fixture>> built;
+  std::unique_ptr<Fixture> &f = built[triangles];
+  if (!f) {
+    f = std::make_unique<Fixture>();
+    f->m = bench::makeTorusOfTriangles(triangles);
+    const auto V = static_cast<std::size_t>(f->m.V);
+    f->props.assign(10, 0.0);
+    f->grads.assign(30 * V, 0.0);
+    f->dirDerivs.assign(10 * V, 0.0);
+  }
+  return *f;
 }
+
+void countTriangles(benchmark::State &state, const Fixture &f) {
+  state.SetItemsProcessed(state.iterations() * f.m.N);
+  // Seconds per triangle, printed with an SI prefix (n = nanoseconds).
+  state.counters["s/tri"] =
+      benchmark::Counter(static_cast<double>(f.m.N),
+                         benchmark::Counter::kIsIterationInvariantRate |
+                             benchmark::Counter::kInvert);
+}
+
+/// A benchmark whose every iteration runs `work` once on the fixture.
+template <class Work> auto timed(std::int32_t triangles, Work work) {
+  return [triangles, work](benchmark::State &state) {
+    Fixture &f = fixtureFor(triangles);
+    for (auto _ : state) {
+      work(f);
+      benchmark::DoNotOptimize(f.props.data());
+      benchmark::ClobberMemory();
+    }
+    countTriangles(state, f);
+  };
+}
+
+/// As timed, but the raw-moment derivatives are put back into grads before
+/// every iteration, outside the timing, for the passes that convert them.
+template <class Work>
+auto timedOnRawGradients(std::int32_t triangles, Work work) {
+  return [triangles, work](benchmark::State &state) {
+    Fixture &f = fixtureFor(triangles);
+    f.restoreRawGradients();
+    for (auto _ : state) {
+      state.PauseTiming();
+      f.restoreRawGradients();
+      state.ResumeTiming();
+      work(f);
+      benchmark::ClobberMemory();
+    }
+    countTriangles(state, f);
+  };
+}
+
+struct PathName {
+  KernelPath path;
+  const char *name;
+};
+
+std::vector<PathName> pathsHere() {
+  std::vector<PathName> paths = {{KernelPath::reference, "reference"},
+                                 {KernelPath::portable, "portable"}};
+  if (isKernelPathAvailable(KernelPath::avx2))
+    paths.push_back({KernelPath::avx2, "avx2"});
+  return paths;
+}
+
+void registerAll() {
+  for (const MeshSize &size : kSizes) {
+    const std::int32_t n = size.triangles;
+    auto add = [&](const std::string &name, auto fn) {
+      benchmark::RegisterBenchmark((name + "/" + size.label).c_str(), fn)
+          ->Unit(benchmark::kMillisecond);
+    };
+    // What the extension runs for three, one and two results.
+    add("solidprops/3 results", timed(n, [](Fixture &f) {
+          computeMassProperties(f.P1(), f.P2(), f.P3(), f.T(), f.D(), f.Props(),
+                                f.Grads(), f.DirDerivs());
+        }));
+    add("solidprops/1 result", timed(n, [](Fixture &f) {
+          computeMassPropertiesOnly(f.P1(), f.P2(), f.P3(), f.Props());
+        }));
+    add("solidprops/2 results", timed(n, [](Fixture &f) {
+          computeMassPropertiesAndGradients(f.P1(), f.P2(), f.P3(), f.T(),
+                                            f.Props(), f.Grads());
+        }));
+    // What the gateway adds before any of them: the vertex-number check.
+    add("check vertex numbers", timed(n, [](Fixture &f) {
+          const InvalidVertexNumber bad = findInvalidVertexNumber(f.T(), f.m.V);
+          f.props[0] = bad.value;
+        }));
+    for (const PathName &p : pathsHere()) {
+      const KernelPath path = p.path;
+      const std::string at = std::string("/") + p.name;
+      add("full" + at, timed(n, [path](Fixture &f) {
+            computeMassPropertiesWith(path, f.P1(), f.P2(), f.P3(), f.T(),
+                                      f.D(), f.Props(), f.Grads(),
+                                      f.DirDerivs());
+          }));
+      add("1 result" + at, timed(n, [path](Fixture &f) {
+            computeMassPropertiesOnlyWith(path, f.P1(), f.P2(), f.P3(),
+                                          f.Props());
+          }));
+      add("2 results" + at, timed(n, [path](Fixture &f) {
+            computeMassPropertiesAndGradientsWith(path, f.P1(), f.P2(), f.P3(),
+                                                  f.T(), f.Props(), f.Grads());
+          }));
+      // The passes one by one.
+      if (path == KernelPath::reference)
+        add("0 clear" + at, timed(n, [](Fixture &f) {
+              clearMatrix(f.Props());
+              clearMatrix(f.Grads());
+              clearMatrix(f.DirDerivs());
+            }));
+      else
+        add("0 clear" + at,
+            timed(n, [](Fixture &f) { clearMatrix(f.Grads()); }));
+      add("1 triangles" + at, timed(n, [path](Fixture &f) {
+            RawMoments raw{};
+            accumulateTrianglesWith(path, f.P1(), f.P2(), f.P3(), f.T(), raw,
+                                    f.Grads());
+            f.props[0] = raw.Vol;
+          }));
+      add("1 triangles, sums only" + at, timed(n, [path](Fixture &f) {
+            RawMoments raw{};
+            sumTrianglesWith(path, f.P1(), f.P2(), f.P3(), raw);
+            f.props[0] = raw.Vol;
+          }));
+      add("2 convert" + at, timedOnRawGradients(n, [path](Fixture &f) {
+            convertGradientsWith(path, f.raw, f.Grads());
+          }));
+      if (path == KernelPath::reference)
+        add("3 project" + at, timed(n, [](Fixture &f) {
+              projectVertexGradients(f.Grads(), f.D(), f.DirDerivs());
+            }));
+      else
+        add("2+3 convert and project" + at,
+            timedOnRawGradients(n, [path](Fixture &f) {
+              convertAndProjectGradientsWith(path, f.raw, f.Grads(), f.D(),
+                                             f.DirDerivs());
+            }));
+      add("4 result" + at, timed(n, [](Fixture &f) {
+            massPropertiesFromRaw(f.raw, f.Props());
+          }));
+    }
+  }
+}
+
+/// The console report, plus every run's time per triangle for the table.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+      const auto c = run.counters.find("s/tri");
+      if (run.error_occurred || run.run_type != Run::RT_Iteration ||
+          c == run.counters.end())
+        continue;
+      // The least of the repetitions: on a shared machine every other
+      // process only ever adds time.
+      const double ns = c->second.value * 1e9;
+      const auto it = nsPerTriangle_.find(run.benchmark_name());
+      if (it == nsPerTriangle_.end() || ns < it->second)
+        nsPerTriangle_[run.benchmark_name()] = ns;
+    }
+  }
+
+  void printTable() const {
+    std::vector<std::string> rows;
+    for (const auto &entry : nsPerTriangle_) {
+      const std::string &name = entry.first;
+      const std::string row = name.substr(0, name.rfind('/'));
+      bool seen = false;
+      for (const std::string &r : rows)
+        seen = seen || r == row;
+      if (!seen)
+        rows.push_back(row);
+    }
+    std::printf("\nns per triangle (least of the repetitions), closed torus "
+                "meshes with V = N/2, one core;\nthe extension runs "
+                "solidprops/*\n");
+    std::printf("%-34s", "");
+    for (const MeshSize &s : kSizes)
+      std::printf("%10s", s.label);
+    std::printf("\n");
+    for (const std::string &row : orderedRows(rows)) {
+      std::printf("%-34s", row.c_str());
+      for (const MeshSize &s : kSizes) {
+        const auto it = nsPerTriangle_.find(row + "/" + s.label);
+        if (it == nsPerTriangle_.end())
+          std::printf("%10s", "-");
+        else
+          std::printf("%10.2f", it->second);
+      }
+      std::printf("\n");
+    }
+    std::printf("%-34s", "full/reference : solidprops/3");
+    for (const MeshSize &s : kSizes) {
+      const auto ref =
+          nsPerTriangle_.find(std::string("full/reference/") + s.label);
+      const auto fast =
+          nsPerTriangle_.find(std::string("solidprops/3 results/") + s.label);
+      if (ref == nsPerTriangle_.end() || fast == nsPerTriangle_.end())
+        std::printf("%10s", "-");
+      else
+        std::printf("%9.2fx", ref->second / fast->second);
+    }
+    std::printf("\n");
+  }
+
+private:
+  // The extension's rows first, then path by path in pipeline order.
+  static std::vector<std::string>
+  orderedRows(const std::vector<std::string> &rows) {
+    std::vector<std::string> ordered;
+    const char *const prefixes[] = {"solidprops/",  "check vertex numbers",
+                                    "full/",        "1 result/",
+                                    "2 results/",   "0 clear/",
+                                    "1 triangles/", "1 triangles, sums only/",
+                                    "2 convert/",   "2+3 convert and project/",
+                                    "3 project/",   "4 result/"};
+    for (const char *prefix : prefixes)
+      for (const std::string &r : rows)
+        if (r.rfind(prefix, 0) == 0)
+          ordered.push_back(r);
+    return ordered;
+  }
+
+  std::map<std::string, double> nsPerTriangle_;
+};
 
 } // namespace
 
-BENCHMARK(fullPipeline)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  // Unless told otherwise: three repetitions of everything, in random
+  // order, so that a busy spell of the machine does not fall on one path.
+  std::vector<char *> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=3";
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, {repetitions, interleave});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    return 1;
+  if (!isKernelPathAvailable(KernelPath::avx2))
+    std::printf("This processor has no AVX2 and FMA: no avx2 rows.\n");
+  registerAll();
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printTable();
+  benchmark::Shutdown();
+  return 0;
+}

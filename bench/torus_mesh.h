@@ -61,6 +61,16 @@ inline CornerMesh makeTorus(std::int32_t nu, std::int32_t nv, double R = 3.0,
   return m;
 }
 
+/// A closed torus of exactly `triangles` triangles (an even count) on half
+/// as many vertices, its grid as square as the count allows.
+inline CornerMesh makeTorusOfTriangles(std::int32_t triangles) {
+  const std::int32_t cells = triangles / 2;
+  std::int32_t nv = static_cast<std::int32_t>(std::sqrt(cells / 2.0));
+  while (nv > 1 && cells % nv != 0)
+    --nv;
+  return makeTorus(cells / nv, nv);
+}
+
 } // namespace solidprops::bench
 
 #endif // SOLIDPROPS_BENCH_TORUS_MESH_H

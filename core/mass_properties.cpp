@@ -1,3 +1,4 @@
+#include "core/kernel_paths.h"
 #include "core/mass_properties.h"
 
 #include <cstddef>
@@ -43,11 +44,16 @@ void clear(const ColumnMatrix &m) {
 
 } // namespace
 
-void computeMassProperties(const ColumnMatrix &P1, const ColumnMatrix &P2,
-                           const ColumnMatrix &P3, const ColumnMatrix &T,
-                           const ColumnMatrix &D, const ColumnMatrix &props,
-                           const ColumnMatrix &grads,
-                           const ColumnMatrix &dirDerivs) {
+// The straightforward evaluation, kept as the reference that every faster
+// path must match bit for bit.
+void computeMassPropertiesReference(const ColumnMatrix &P1,
+                                    const ColumnMatrix &P2,
+                                    const ColumnMatrix &P3,
+                                    const ColumnMatrix &T,
+                                    const ColumnMatrix &D,
+                                    const ColumnMatrix &props,
+                                    const ColumnMatrix &grads,
+                                    const ColumnMatrix &dirDerivs) {
   // Phase 0: nothing relies on the caller's buffers being zero.
   clear(props);
   clear(grads);
@@ -73,4 +79,34 @@ void computeMassProperties(const ColumnMatrix &P1, const ColumnMatrix &P2,
   massPropertiesFromRaw(raw, props);
 }
 
+namespace detail {
+
+void sumTrianglesReference(const ColumnMatrix &P1, const ColumnMatrix &P2,
+                           const ColumnMatrix &P3, RawMoments &raw) {
+  const std::ptrdiff_t N = P1.rows;
+  for (std::ptrdiff_t i = 0; i < N; ++i) {
+    const double p1[3] = {P1.data[i], P1.data[i + N], P1.data[i + 2 * N]};
+    const double p2[3] = {P2.data[i], P2.data[i + N], P2.data[i + 2 * N]};
+    const double p3[3] = {P3.data[i], P3.data[i + N], P3.data[i + 2 * N]};
+    addTriangleMoments(p1, p2, p3, raw);
+  }
+}
+
+void accumulateTrianglesReference(const ColumnMatrix &P1,
+                                  const ColumnMatrix &P2,
+                                  const ColumnMatrix &P3,
+                                  const ColumnMatrix &T, RawMoments &raw,
+                                  const ColumnMatrix &grads) {
+  const std::ptrdiff_t N = P1.rows;
+  for (std::ptrdiff_t i = 0; i < N; ++i) {
+    const double p1[3] = {P1.data[i], P1.data[i + N], P1.data[i + 2 * N]};
+    const double p2[3] = {P2.data[i], P2.data[i + N], P2.data[i + 2 * N]};
+    const double p3[3] = {P3.data[i], P3.data[i + N], P3.data[i + 2 * N]};
+    addTriangleMoments(p1, p2, p3, raw);
+    scatterTriangleGradients(p1, p2, p3, T.data[i], T.data[i + N],
+                             T.data[i + 2 * N], grads);
+  }
+}
+
+} // namespace detail
 } // namespace solidprops

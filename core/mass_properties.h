@@ -6,8 +6,9 @@
 // ten-element records. It depends on the standard library only, allocates
 // nothing, keeps no state, throws nothing and tests nothing: IEEE infinities
 // and NaNs pass through its formulas. Every formula is evaluated as a fixed
-// sequence of double operations (no fused multiply-add), so results are
-// reproducible bit for bit across compilers and targets.
+// sequence of double operations (no fused multiply-add; the AVX2 path uses
+// FMA only to form quotients that are exactly those of the division), so
+// results are reproducible bit for bit across compilers and targets.
 //
 // Preconditions that the caller guards (the host gateway does, through the
 // checks at the end of this header):
@@ -74,17 +75,59 @@ constexpr std::int64_t kMaxTriangleCount = 2147483647;
 ///                    3(v - 1) + c belongs to coordinate c of vertex v
 /// @param[out] dirDerivs  10 x V derivatives along each vertex's row of D
 ///
-/// Runs five phases in order: clear every result and the raw sums; the
-/// triangle pass in row order (addTriangleMoments, scatterTriangleGradients);
-/// convertVertexGradients; projectVertexGradients; massPropertiesFromRaw.
-/// Every element of the three results is written; their previous contents are
-/// never read. Assumes the shapes and vertex numbers listed at the top of this
-/// header.
+/// The results are, bit for bit, those of five phases run in order: clear
+/// every result and the raw sums; the triangle pass in row order
+/// (addTriangleMoments, scatterTriangleGradients); convertVertexGradients;
+/// projectVertexGradients; massPropertiesFromRaw. The work may be fused and
+/// spread over vector lanes (four triangles per AVX2 register where the
+/// processor has AVX2 and FMA, chosen at run time), never reordered within
+/// a sum. Every element of the three results is written; their previous
+/// contents are never read. Single-threaded; allocates nothing. Assumes the
+/// shapes and vertex numbers listed at the top of this header.
+///
+/// One freedom remains, as in IEEE 754 itself: where an operation meets two
+/// NaNs it returns one of them, and compilers order the operands of + and *
+/// freely, so when the inputs hold NaNs of different signs or payloads (the
+/// host's NaN, which Inf - Inf also makes, and another), a NaN result may
+/// differ in its sign bit or payload between builds and paths. Inputs whose
+/// NaNs all have the host's bits give the same bits everywhere.
 void computeMassProperties(const ColumnMatrix &P1, const ColumnMatrix &P2,
                            const ColumnMatrix &P3, const ColumnMatrix &T,
                            const ColumnMatrix &D, const ColumnMatrix &props,
                            const ColumnMatrix &grads,
                            const ColumnMatrix &dirDerivs);
+
+/// Computes the first result alone, for a caller that asks for props only.
+/// The props depend on the raw sums only, so the triangle pass adds the
+/// contributions and forms no gradient term, and there is no vertex pass.
+///
+/// @param[in] P1, P2, P3  N x 3 corner coordinates of each triangle
+/// @param[out] props  10 x 1 MassProperties, bit for bit those of
+///                    computeMassProperties on the same corners
+///
+/// Reads neither vertex numbers nor direction vectors, so it needs neither
+/// T nor D and places nothing by vertex numbers.
+void computeMassPropertiesOnly(const ColumnMatrix &P1, const ColumnMatrix &P2,
+                               const ColumnMatrix &P3,
+                               const ColumnMatrix &props);
+
+/// Computes the first two results, for a caller that asks for props and
+/// grads: computeMassProperties without the projection pass.
+///
+/// @param[in] P1, P2, P3  N x 3 corner coordinates of each triangle
+/// @param[in] T  N x 3 vertex numbers of the corners
+/// @param[out] props  10 x 1 MassProperties
+/// @param[out] grads  10 x 3V derivatives of the ten properties; V is
+///                    grads.cols / 3
+///
+/// Both results are bit for bit those of computeMassProperties with any D of
+/// V rows. Reads no D.
+void computeMassPropertiesAndGradients(const ColumnMatrix &P1,
+                                       const ColumnMatrix &P2,
+                                       const ColumnMatrix &P3,
+                                       const ColumnMatrix &T,
+                                       const ColumnMatrix &props,
+                                       const ColumnMatrix &grads);
 
 // ---------------------------------------------------------------------------
 // Raw volume moments.

@@ -1,11 +1,17 @@
-function status = run_host_tests()
+function status = run_host_tests(groups)
 % RUN_HOST_TESTS  Calls the built solidprops extension in this host.
 %   STATUS = RUN_HOST_TESTS() runs every check, prints each failure and the
 %   line 'N passed, M failed', and returns 0 when all passed, 1 otherwise.
 %   The extension and this folder must be on the path.
+%
+%   STATUS = RUN_HOST_TESTS(GROUPS) runs the groups of checks in the cell
+%   array GROUPS instead: handles of functions r = group(r) that add to the
+%   counts r.passed and r.failed.
 r = struct('passed', 0, 'failed', 0);
-groups = {@check_tetra, @check_cube, @check_fewer_outputs, ...
-          @check_accepted_shapes, @check_refused};
+if nargin < 1
+  groups = {@check_tetra, @check_cube, @check_fewer_outputs, ...
+            @check_accepted_shapes, @check_refused};
+end
 for g = 1:numel(groups)
   try
     r = groups{g}(r);

@@ -1,0 +1,360 @@
+// Writes the seed corpus of the fuzz targets: small named calls in the byte
+// formats of fuzz_input.h, core_fuzzer.cpp and gateway_fuzzer.cpp, from
+// which the fuzzers start. Usage: write_seeds <corpus folder>; it writes
+// <folder>/core/* and <folder>/gateway/*.
+#include "tests/fuzz/fuzz_input.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using solidprops::fuzz::ByteWriter;
+using Vec3 = std::array<double, 3>;
+using Face = std::array<int, 3>;
+
+struct Mesh {
+  std::vector<Vec3> vertices;
+  std::vector<Face> faces;
+};
+
+Mesh cube() {
+  return {{{0, 0, 0},
+           {1, 0, 0},
+           {0, 1, 0},
+           {1, 1, 0},
+           {0, 0, 1},
+           {1, 0, 1},
+           {0, 1, 1},
+           {1, 1, 1}},
+          {{1, 3, 4},
+           {1, 4, 2},
+           {5, 6, 8},
+           {5, 8, 7},
+           {1, 2, 6},
+           {1, 6, 5},
+           {3, 7, 8},
+           {3, 8, 4},
+           {1, 5, 7},
+           {1, 7, 3},
+           {2, 4, 8},
+           {2, 8, 6}}};
+}
+
+Mesh tetra() {
+  return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+          {{1, 3, 2}, {1, 2, 4}, {1, 4, 3}, {2, 3, 4}}};
+}
+
+Mesh scaled(Mesh m, double s) {
+  for (Vec3 &v : m.vertices)
+    for (double &c : v)
+      c *= s;
+  return m;
+}
+
+// Direction vectors that differ from vertex to vertex and axis to axis.
+double direction(std::size_t v, int a) {
+  return 0.25 +
+         0.125 * static_cast<double>((v + 3 * static_cast<std::size_t>(a)) % 7);
+}
+
+void write(const std::filesystem::path &file, const ByteWriter &w) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(w.bytes().data()),
+            static_cast<std::streamsize>(w.bytes().size()));
+  if (!out)
+    std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Core target: layout, flags, N, V, then the corners (a vertex table and T,
+// or P1, P2, P3 and T), D and ten free raw sums.
+
+void freeRaw(ByteWriter &w) {
+  const double raw[10] = {1,       0.5,     0.5,  0.5,  1.0 / 3,
+                          1.0 / 3, 1.0 / 3, 0.25, 0.25, 0.25};
+  for (double r : raw)
+    w.coordinate(r);
+}
+
+ByteWriter coreFromTable(const Mesh &m, int layout, int V) {
+  ByteWriter w;
+  w.byte(layout);
+  w.byte(2);
+  w.byte(static_cast<int>(m.faces.size()));
+  w.byte(V);
+  for (std::size_t v = 0; v < static_cast<std::size_t>(V); ++v)
+    for (int a = 0; a < 3; ++a)
+      w.coordinate(v < m.vertices.size() ? m.vertices[v][a] : 0.0);
+  for (int k = 0; k < 3; ++k)
+    for (const Face &f : m.faces)
+      w.vertexNumber(f[k]);
+  for (int a = 0; a < 3; ++a)
+    for (std::size_t v = 0; v < static_cast<std::size_t>(V); ++v)
+      w.coordinate(direction(v, a));
+  freeRaw(w);
+  return w;
+}
+
+// Free corners, given triangle by triangle.
+ByteWriter coreFree(const std::vector<std::array<Vec3, 3>> &tri,
+                    const std::vector<Face> &num, int V, int flags,
+                    int layout) {
+  ByteWriter w;
+  w.byte(layout);
+  w.byte(flags);
+  w.byte(static_cast<int>(tri.size()));
+  w.byte(V);
+  for (int k = 0; k < 3; ++k)
+    for (int a = 0; a < 3; ++a)
+      for (const auto &t : tri)
+        w.coordinate(t[k][a]);
+  for (int k = 0; k < 3; ++k)
+    for (const Face &f : num)
+      w.vertexNumber(f[k]);
+  for (int a = 0; a < 3; ++a)
+    for (int v = 0; v < V; ++v)
+      w.coordinate(direction(static_cast<std::size_t>(v), a));
+  freeRaw(w);
+  return w;
+}
+
+void writeCoreSeeds(const std::filesystem::path &dir) {
+  write(dir / "cube", coreFromTable(cube(), 0, 8));
+  write(dir / "tetra_shifted_null_empty", coreFromTable(tetra(), 0x15, 4));
+  write(dir / "cube_unused_vertices", coreFromTable(cube(), 0x06, 11));
+  write(dir / "cube_tiny", coreFromTable(scaled(cube(), 0x1p-140), 0, 8));
+  write(dir / "cube_huge", coreFromTable(scaled(cube(), 0x1p150), 0x01, 8));
+  write(dir / "cube_subnormal",
+        coreFromTable(scaled(cube(), std::numeric_limits<double>::denorm_min()),
+                      0x02, 8));
+  write(dir / "cube_1e308", coreFromTable(scaled(cube(), 1e308), 0x03, 8));
+
+  ByteWriter empty;
+  for (int b : {0x10, 0, 0, 0})
+    empty.byte(b);
+  freeRaw(empty);
+  write(dir / "empty", empty);
+  write(dir / "no_triangles_two_vertices", coreFree({}, {}, 2, 0, 0x10));
+
+  const std::array<Vec3, 3> open = {Vec3{1, 0, 0}, Vec3{1, 1, 0},
+                                    Vec3{1, 0, 1}};
+  write(dir / "open_triangle", coreFree({open}, {{1, 2, 3}}, 3, 0, 0));
+  write(dir / "open_triangle_renumbered",
+        coreFree({open}, {{3, 1, 2}}, 3, 0, 0x05));
+  write(dir / "repeated_number", coreFree({open}, {{2, 2, 5}}, 5, 0, 0));
+
+  // Nine triangles: two vector steps of four and a remainder of one, with
+  // values on both sides of the exact-division range and IEEE specials.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double mixed[9][9] = {
+      {0, 0, 0, 1, 0, 0, 0, 1, 0},
+      {0x1p-140, 0, 0, 0, std::nextafter(0x1p-140, 0.0), 0, 0, 0, 1},
+      {0x1p150, 1, 0, 0, std::nextafter(0x1p150, inf), 0, 0, 0, 1},
+      {-0.0, 2, 3, 1e308, -1e308, 0, 0.5, 0, 1},
+      {nan, 1, 2, 3, 4, 5, 6, 7, 8},
+      {inf, 0, 0, 0, -inf, 0, 0, 0, 1},
+      {std::numeric_limits<double>::denorm_min(), 1, 1, 2, 1, 1, 1, 2, 1},
+      {1300, 1300, 1300, 1301, 1300, 1300, 1300, 1301, 1300},
+      {1e154, 0, 0, 0, 1e154, 0, 0, 0, 1e154},
+  };
+  std::vector<std::array<Vec3, 3>> tri;
+  std::vector<Face> num;
+  for (int i = 0; i < 9; ++i) {
+    const double *c = mixed[i];
+    tri.push_back({Vec3{c[0], c[1], c[2]}, Vec3{c[3], c[4], c[5]},
+                   Vec3{c[6], c[7], c[8]}});
+    num.push_back({1 + i % 5, 1 + (i + 2) % 5, 1 + (i * 3 + 1) % 5});
+  }
+  write(dir / "nine_mixed", coreFree(tri, num, 5, 0, 0x09));
+
+  // Invalid numbers allowed: the cube with a NaN in T, and with V + 1.
+  ByteWriter bad = coreFree({open}, {{1, 2, 3}}, 3, 1, 0);
+  write(dir / "open_triangle_invalid_allowed", bad);
+  ByteWriter nanT;
+  for (int b : {0, 1, 1, 3})
+    nanT.byte(b);
+  for (int k = 0; k < 9; ++k)
+    nanT.coordinate(open[static_cast<std::size_t>(k / 3)][k % 3]);
+  nanT.vertexNumber(1);
+  nanT.invalidVertexNumber(3);
+  nanT.vertexNumber(3);
+  for (int k = 0; k < 9; ++k)
+    nanT.coordinate(1.0);
+  freeRaw(nanT);
+  write(dir / "nan_vertex_number", nanT);
+}
+
+// ---------------------------------------------------------------------------
+// Gateway target: counts, flags, N and V tags, one descriptor per argument
+// (with its extra bytes), then the values of every argument that holds data.
+
+constexpr int kHugeTag = 224; // countFromTag(224 + k) is counts[k]
+
+struct GatewayCall {
+  int nrhs = 5, nlhs = 3;
+  bool allowInvalid = false;
+  int nTag = 12, vTag = 8;
+  std::vector<std::vector<int>> descriptors; // per argument: bytes
+  bool values = true;
+};
+
+ByteWriter gatewayCube(const GatewayCall &g, const Mesh &m,
+                       const std::vector<int> *replaceT = nullptr) {
+  ByteWriter w;
+  w.byte(solidprops::fuzz::countsByte(g.nrhs, g.nlhs));
+  w.byte(g.allowInvalid ? 1 : 0);
+  w.byte(g.nTag);
+  w.byte(g.vTag);
+  for (int k = 0; k < g.nrhs; ++k) {
+    const std::vector<int> d = k < static_cast<int>(g.descriptors.size())
+                                   ? g.descriptors[k]
+                                   : std::vector<int>{0};
+    for (int b : d)
+      w.byte(b);
+  }
+  if (!g.values)
+    return w;
+  const std::size_t N = m.faces.size();
+  for (int k = 0; k < 3 && k < g.nrhs; ++k)
+    for (int a = 0; a < 3; ++a)
+      for (std::size_t i = 0; i < N; ++i)
+        w.coordinate(
+            m.vertices[static_cast<std::size_t>(m.faces[i][k] - 1)][a]);
+  if (g.nrhs > 3) {
+    for (int k = 0; k < 3; ++k)
+      for (std::size_t i = 0; i < N; ++i) {
+        // A number of 0 or less stands for invalid kind -t.
+        const int t = replaceT != nullptr
+                          ? (*replaceT)[i + static_cast<std::size_t>(k) * N]
+                          : m.faces[i][k];
+        if (t <= 0)
+          w.invalidVertexNumber(-t);
+        else
+          w.vertexNumber(t);
+      }
+  }
+  if (g.nrhs > 4)
+    for (int a = 0; a < 3; ++a)
+      for (std::size_t v = 0; v < m.vertices.size(); ++v)
+        w.coordinate(direction(v, a));
+  return w;
+}
+
+void writeGatewaySeeds(const std::filesystem::path &dir) {
+  const Mesh c = cube();
+  for (int nlhs : {0, 1, 2, 3}) {
+    GatewayCall g;
+    g.nlhs = nlhs;
+    write(dir / ("cube_nlhs" + std::to_string(nlhs)), gatewayCube(g, c));
+  }
+  {
+    GatewayCall g;
+    g.nTag = 4;
+    g.vTag = 4;
+    write(dir / "tetra", gatewayCube(g, tetra()));
+  }
+  for (int nrhs : {0, 4, 6}) {
+    GatewayCall g;
+    g.nrhs = nrhs;
+    write(dir / ("cube_nrhs" + std::to_string(nrhs)), gatewayCube(g, c));
+  }
+  {
+    GatewayCall g;
+    g.nlhs = 4;
+    write(dir / "cube_nlhs4", gatewayCube(g, c));
+  }
+  // Every refused class, in the position of T.
+  const char *kinds[] = {"single", "int32",  "uint8",    "logical", "char",
+                         "cell",   "struct", "function", "complex", "sparse"};
+  const std::vector<int> kindBytes[] = {{15, 0}, {15, 1}, {15, 2}, {15, 3},
+                                        {15, 4}, {15, 5}, {15, 6}, {15, 7},
+                                        {13},    {14}};
+  for (int j = 0; j < 10; ++j) {
+    GatewayCall g;
+    g.descriptors = {{0}, {0}, {0}, kindBytes[j], {0}};
+    write(dir / (std::string("T_") + kinds[j]), gatewayCube(g, c));
+  }
+  // Shapes: 4 columns, 2 columns, one row too many, empty, 2^32 columns.
+  {
+    GatewayCall g;
+    g.descriptors = {{0}, {0xF0, 2}, {0}, {0}, {0}};
+    write(dir / "P2_four_columns", gatewayCube(g, c));
+    g.descriptors = {{0}, {0}, {0}, {0}, {0xF0, 1}};
+    write(dir / "D_two_columns", gatewayCube(g, c));
+    g.descriptors = {{0}, {0}, {0xE0}, {0}, {0}};
+    write(dir / "P3_extra_row", gatewayCube(g, c));
+    g.descriptors = {{0xF0, 0}, {0}, {0}, {0}, {0}};
+    write(dir / "P1_empty", gatewayCube(g, c));
+    g.descriptors = {{0}, {0xB0, kHugeTag + 16}, {0}, {0}, {0}};
+    write(dir / "P2_2pow32_columns", gatewayCube(g, c));
+  }
+  // Counts at the limits: no data behind them.
+  {
+    GatewayCall g;
+    g.values = false;
+    g.nTag = kHugeTag + 13; // 2^31 triangles
+    write(dir / "triangles_2pow31", gatewayCube(g, c));
+    g.nTag = kHugeTag + 20; // 2^32 + 12
+    write(dir / "triangles_2pow32_plus12", gatewayCube(g, c));
+    g.nTag = 0;
+    g.vTag = kHugeTag + 6; // kMaxVertexCount + 1
+    write(dir / "vertices_above_limit", gatewayCube(g, Mesh{}));
+    g.vTag = kHugeTag + 5; // kMaxVertexCount
+    write(dir / "vertices_at_limit", gatewayCube(g, Mesh{}));
+    g.vTag = kHugeTag + 19; // 2^32 + 8
+    write(dir / "vertices_2pow32_plus8", gatewayCube(g, Mesh{}));
+    g.vTag = kHugeTag + 2; // just past the stand-in's memory
+    write(dir / "vertices_out_of_memory", gatewayCube(g, Mesh{}));
+  }
+  {
+    // N = 0 and the most vertices the stand-in can hold.
+    GatewayCall g;
+    g.nTag = 0;
+    g.vTag = kHugeTag + 1;
+    write(dir / "no_triangles_8738_vertices", gatewayCube(g, Mesh{}));
+    g.vTag = 0;
+    write(dir / "empty", gatewayCube(g, Mesh{}));
+  }
+  // Vertex numbers: each invalid kind in one place of T.
+  for (int which = 0; which < solidprops::fuzz::kInvalidCount; ++which) {
+    GatewayCall g;
+    g.allowInvalid = true;
+    std::vector<int> T(36);
+    for (std::size_t i = 0; i < 12; ++i)
+      for (std::size_t k = 0; k < 3; ++k)
+        T[i + 12 * k] = c.faces[i][k];
+    T[4 + 12 * 1] = -which; // invalid kind `which`, at T(5,2)
+    write(dir / ("T_invalid_" + std::to_string(which)), gatewayCube(g, c, &T));
+  }
+  {
+    GatewayCall g;
+    g.vTag = 0; // D with no rows
+    g.values = true;
+    write(dir / "T_no_vertices", gatewayCube(g, c));
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path root(argv[1]);
+  std::filesystem::create_directories(root / "core");
+  std::filesystem::create_directories(root / "gateway");
+  writeCoreSeeds(root / "core");
+  writeGatewaySeeds(root / "gateway");
+  return 0;
+}

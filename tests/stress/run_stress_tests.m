@@ -1,0 +1,210 @@
+function status = run_stress_tests(mode)
+% RUN_STRESS_TESTS  Many calls of solidprops in one host process.
+%   STATUS = RUN_STRESS_TESTS() calls solidprops over and over on meshes from
+%   4 to 4,000,000 triangles, with 0 to 3 outputs, and after every call one
+%   of the refused calls of SOLIDPROPS_REFUSED_CASES, in turn. It checks that
+%   every result is bit for bit the first one of its mesh, that every refused
+%   call raises its identifier, and that the resident size of the process
+%   (VmRSS) does not grow by more than a stated tolerance from the end of the
+%   first round, the warm-up, to the end of the last. Then it checks the
+%   vertex count limit with a D of 71,582,789 rows (1.7 GB) and computes a
+%   call with 2^23 vertices (grads of 2 GB).
+%   STATUS = RUN_STRESS_TESTS('small') keeps to the meshes of at most 96
+%   triangles and two rounds, with no memory or limit checks: for running
+%   under memcheck.
+%   Prints each failure, the figures of the run and 'N passed, M failed';
+%   returns 0 when all passed, 1 otherwise. The extension, tests/host and
+%   this folder must be on the path.
+if nargin < 1
+  mode = 'full';
+end
+full = strcmp(mode, 'full');
+r = struct('passed', 0, 'failed', 0, 'calls', 0, 'refusedCalls', 0);
+refusedById = struct();
+started = tic;
+
+% Name, inputs, calls per round.
+meshes = {'tetra', host_test_mesh('tetra'), 200; ...
+          'cube', host_test_mesh('cube'), 200; ...
+          'torus 8x6', torus_mesh(8, 6), 100};
+if full
+  meshes = [meshes; {'torus 100x50', torus_mesh(100, 50), 20; ...
+                     'torus 500x250', torus_mesh(500, 250), 1; ...
+                     'torus 2000x1000', torus_mesh(2000, 1000), 1}];
+  rounds = 3;
+else
+  meshes(:, 3) = {5};
+  rounds = 2;
+end
+cases = solidprops_refused_cases();
+nextCase = 1;
+
+reference = cell(size(meshes, 1), 1);
+for m = 1:size(meshes, 1)
+  args = meshes{m, 2};
+  [p, g, d] = solidprops(args{:});
+  r.calls = r.calls + 1;
+  reference{m} = {p, g, d};
+  fprintf('%-16s N = %8d, V = %8d, Vol = %.15g\n', meshes{m, 1}, ...
+          size(args{1}, 1), size(args{5}, 1), p(1));
+end
+clear p g d args
+
+for round = 1:rounds
+  for m = 1:size(meshes, 1)
+    args = meshes{m, 2};
+    for k = 1:meshes{m, 3}
+      nout = mod(k + round, 4);   % 0, 1, 2 and 3 outputs in turn
+      out = cell(1, 3);
+      if nout == 0
+        solidprops(args{:});
+        out{1} = ans; %#ok<NOANS>
+      else
+        [out{1:nout}] = solidprops(args{:});
+      end
+      r.calls = r.calls + 1;
+      same = true;
+      for j = 1:max(nout, 1)
+        same = same && same_bits(out{j}, reference{m}{j});
+      end
+      r = expect(r, same, sprintf('%s, round %d, call %d, %d outputs', ...
+                                  meshes{m, 1}, round, k, nout), ...
+                 'result differs from the first call');
+      clear out
+
+      [r, refusedById, nextCase] = call_refused(r, refusedById, cases, nextCase);
+    end
+  end
+  if full && round == 1
+    % Every allocation the rounds make has been made once.
+    rssWarm = resident_kb();
+  end
+end
+
+% Every refused case at least once, whatever the rounds reached.
+for c = 1:size(cases, 1)
+  [r, refusedById] = call_refused(r, refusedById, cases, c);
+end
+
+if full
+  rssEnd = resident_kb();
+  % A round's allocations are freed when it ends; what stays is the host's
+  % own caching. A leak of one result of the largest mesh would be 160 MB.
+  toleranceKb = 16 * 1024;
+  r = expect(r, rssEnd - rssWarm <= toleranceKb, 'resident size', ...
+             sprintf('grew from %d kB to %d kB (tolerance %d kB)', ...
+                     rssWarm, rssEnd, toleranceKb));
+  fprintf('resident size after the warm-up round %d kB, after the last %d kB (tolerance %d kB)\n', ...
+          rssWarm, rssEnd, toleranceKb);
+  clear reference meshes
+  [r, refusedById] = check_large_counts(r, refusedById);
+end
+
+fprintf('%d calls, %d of them refused:', r.calls, r.refusedCalls);
+ids = fieldnames(refusedById);
+for k = 1:numel(ids)
+  fprintf(' %s %d;', strrep(ids{k}, '_', ':'), refusedById.(ids{k}));
+end
+fprintf('\n%.1f s\n', toc(started));
+fprintf('%d passed, %d failed\n', r.passed, r.failed);
+status = double(r.failed > 0);
+end
+
+% ---------------------------------------------------------------------------
+
+% One refused case, and its identifier counted.
+function [r, byId, nextCase] = call_refused(r, byId, cases, c)
+[name, nout, args, id] = cases{c, 1:4};
+nextCase = mod(c, size(cases, 1)) + 1;
+out = cell(1, max(nout, 1));
+try
+  if nout == 0
+    solidprops(args{:});
+  else
+    [out{1:nout}] = solidprops(args{:});
+  end
+  r = expect(r, false, ['refused: ' name], 'was accepted');
+catch err
+  r = expect(r, strcmp(err.identifier, id), ['refused: ' name], ...
+             sprintf('identifier %s, expected %s', err.identifier, id));
+end
+r.calls = r.calls + 1;
+r.refusedCalls = r.refusedCalls + 1;
+key = strrep(id, ':', '_');
+if isfield(byId, key)
+  byId.(key) = byId.(key) + 1;
+else
+  byId.(key) = 1;
+end
+end
+
+% The largest counts this machine can hold: D of kMaxVertexCount + 1 rows is
+% refused before any result exists, and 2^23 vertices are computed.
+function [r, byId] = check_large_counts(r, byId)
+empty = zeros(0, 3);
+try
+  solidprops(empty, empty, empty, empty, zeros(71582789, 3));
+  r = expect(r, false, 'D with 71582789 rows', 'was accepted');
+catch err
+  r = expect(r, strcmp(err.identifier, 'solidprops:tooManyVertices') && ...
+             ~isempty(strfind(err.message, 'D has 71582789 rows; at most 71582788 vertices')), ...
+             'D with 71582789 rows', [err.identifier ': ' err.message]);
+end
+r.calls = r.calls + 1;
+r.refusedCalls = r.refusedCalls + 1;
+byId.solidprops_tooManyVertices = 1;
+
+cube = host_test_mesh('cube');
+[p8, g8, d8] = solidprops(cube{:});
+V = 2^23;
+args = cube;
+args{5} = [cube{5}; ones(V - 8, 3)];
+[p, g, d] = solidprops(args{:});
+r.calls = r.calls + 2;
+r = expect(r, isequal(size(g), [10, 3 * V]) && isequal(size(d), [10, V]), ...
+           '2^23 vertices: result sizes');
+r = expect(r, same_bits(p, p8) && same_bits(g(:, 1:24), g8) && ...
+           same_bits(d(:, 1:8), d8), ...
+           '2^23 vertices: the cube''s vertices as with 8');
+r = expect(r, ~any(any(g(:, 25:end))) && ~any(any(d(:, 9:end))), ...
+           '2^23 vertices: unused vertices are zero');
+end
+
+% A torus about the z axis (radii 3 and 1) of n x m quadrilaterals, each as
+% two outward triangles, with the inputs {P1, P2, P3, T, D}.
+function args = torus_mesh(n, m)
+[i, j] = ndgrid(0:n-1, 0:m-1);
+i = i(:);
+j = j(:);
+u = 2 * pi * i / n;
+v = 2 * pi * j / m;
+X = [(3 + cos(v)) .* cos(u), (3 + cos(v)) .* sin(u), sin(v)];
+vertex = @(a, b) mod(a, n) + n * mod(b, m) + 1;
+a = vertex(i, j);
+b = vertex(i + 1, j);
+c = vertex(i + 1, j + 1);
+d = vertex(i, j + 1);
+F = [a, b, c; a, c, d];
+D = reshape(0.25 + 0.125 * mod(0:3*n*m-1, 7), n * m, 3);
+args = {X(F(:, 1), :), X(F(:, 2), :), X(F(:, 3), :), F, D};
+end
+
+function kb = resident_kb()
+status = fileread('/proc/self/status');
+tok = regexp(status, 'VmRSS:\s*(\d+)\s*kB', 'tokens', 'once');
+kb = str2double(tok{1});
+end
+
+function r = expect(r, ok, name, detail)
+if ok
+  r.passed = r.passed + 1;
+else
+  r.failed = r.failed + 1;
+  fprintf('FAIL %s: %s\n', name, detail);
+end
+end
+
+function ok = same_bits(a, b)
+ok = isequal(size(a), size(b)) && isa(a, 'double') && isa(b, 'double') && ...
+     isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
+end

@@ -1,0 +1,85 @@
+function r = check_principal_inertia(r)
+% CHECK_PRINCIPAL_INERTIA  Principal moments and axes, their derivatives
+% for distinct moments and for groups of repeated ones.
+
+% A 1 x 2 x 3 box turned by Q: moments Vol/12 * (b^2 + c^2, ...) =
+% (6.5, 5, 2.5) about Q's columns 1, 2, 3.
+a = 0.5;
+b = 0.3;
+Q = [cos(b) -sin(b) 0; sin(b) cos(b) 0; 0 0 1] * [1 0 0; 0 cos(a) -sin(a); 0 sin(a) cos(a)];
+sides = [1 2 3];
+[V, F] = toolbox_test_mesh('parallelepiped', Q * diag(sides), [0.2 -0.1 0.3]);
+[props, grads, dirDerivs] = solidpropsMesh(V, F, reshape(sin(1:24), 8, 3));
+[moments, axes, dMoments, repeated] = principalInertia(props, grads);
+r = expect_close(r, 'turned box: moments ascending', moments, [2.5; 5; 6.5], 1e-14);
+r = expect_true(r, isequal(repeated, false(3, 1)), 'turned box: no repeated moments');
+r = expect_close(r, 'turned box: axes along the box, up to sign', abs(axes' * Q(:, [3 2 1])), ...
+                 eye(3), 1e-14);
+r = expect_close(r, 'turned box: rotation', [axes' * axes, [det(axes); 0; 0]], ...
+                 [eye(3), [1; 0; 0]], 1e-14);
+r = expect_close(r, 'turned box: J = axes * diag(moments) * axes''', ...
+                 axes * diag(moments) * axes', inertiaTensor(props), 1e-14);
+[~, big] = max(abs(axes(:, 1:2)));
+r = expect_true(r, all(axes(sub2ind([3 3], big, 1:2)) > 0), ...
+                'turned box: first two axes have their largest component positive');
+
+% Distinct moments: d(moment) = a' dJ a against central differences, for
+% every vertex coordinate and along D.
+numeric = central_differences(@(x) momentsAt(x, F), reshape(V', [], 1));
+r = expect_close(r, 'turned box: dMoments against central differences', dMoments, numeric, 1e-6);
+[~, ~, dAlong] = principalInertia(props, dirDerivs);
+r = expect_close(r, 'turned box: dMoments along D', dAlong, ...
+                 reshape(sum(reshape(dMoments, 3, 3, []) .* reshape(reshape(sin(1:24), 8, 3)', 1, 3, []), 2), 3, []), ...
+                 1e-12);
+
+% Repeated moments. The tetrahedron's are 1/96 twice (about the plane
+% normal to (1,1,1)) and 1/60; a square prism 1 x 1 x 2 has 1/3 and 5/6
+% twice; the cube 1/6 three times. A group's rows hold the derivative of
+% its mean, which central differences of the mean must match.
+cases = {'tetra', [], [1/96; 1/96; 1/60], [true; true; false]; ...
+         'prism', diag([1 1 2]), [1/3; 5/6; 5/6], [false; true; true]; ...
+         'cube', eye(3), [1/6; 1/6; 1/6], [true; true; true]};
+for k = 1:size(cases, 1)
+  [name, A, want, group] = cases{k, :};
+  if isempty(A)
+    [V, F] = toolbox_test_mesh(name);
+  else
+    [V, F] = toolbox_test_mesh('parallelepiped', A, [0 0 0]);
+  end
+  [props, grads] = solidpropsMesh(V, F);
+  [moments, axes, dMoments, repeated] = principalInertia(props, grads);
+  r = expect_close(r, [name ': moments'], moments, want, 1e-14);
+  r = expect_true(r, isequal(repeated, group), [name ': repeated moments flagged']);
+  r = expect_close(r, [name ': right-handed axes'], [axes' * axes, [det(axes); 0; 0]], ...
+                   [eye(3), [1; 0; 0]], 1e-14);
+  means = @(x) groupMeans(momentsAt(x, F), group);
+  numeric = central_differences(means, reshape(V', [], 1));
+  r = expect_close(r, [name ': group rows are the derivative of the mean'], ...
+                   dMoments, numeric, 1e-6);
+end
+
+% A tolerance that joins all three moments gives every row the derivative
+% of trace(J) / 3.
+[V, F] = toolbox_test_mesh('torus', 2, 0.7, 7, 5);
+[props, grads] = solidpropsMesh(V, F);
+[~, ~, dMoments, repeated] = principalInertia(props, grads, 1);
+trace3 = (grads(5, :) + grads(6, :) + grads(7, :)) / 3;
+r = expect_true(r, all(repeated), 'tolerance 1: one group');
+r = expect_close(r, 'tolerance 1: rows are d trace(J) / 3', dMoments, repmat(trace3, 3, 1), 1e-13);
+
+% Inward winding negates J: the moments are negated and stay ascending.
+[V, F] = toolbox_test_mesh('parallelepiped', Q * diag(sides), [0 0 0]);
+moments = principalInertia(solidpropsMesh(V, F(:, [1 3 2])));
+r = expect_close(r, 'inward winding: negated moments, ascending', moments, [-6.5; -5; -2.5], 1e-14);
+end
+
+function m = momentsAt(x, F)
+m = principalInertia(solidpropsMesh(reshape(x, 3, [])', F));
+end
+
+% Each moment of a group of repeated ones replaced by the group's mean.
+function m = groupMeans(m, group)
+if any(group)
+  m(group) = mean(m(group));
+end
+end

@@ -1,0 +1,63 @@
+function r = check_toolbox_errors(r)
+% CHECK_TOOLBOX_ERRORS  Every refused input of the toolbox: identifier and
+% the part of the message that locates the fault.
+[V, F] = toolbox_test_mesh('cube');
+[props, grads] = solidpropsMesh(V, F);
+withNaN = V;
+withNaN(3, 2) = NaN;
+withInf = V;
+withInf([2 5], 1) = Inf;
+manyBad = NaN(7, 3);
+badFace = @(row, col, value) setElement(F, row, col, value);
+nanProps = props;
+nanProps(5) = NaN;
+
+% name, function, outputs, identifier, message fragment
+cases = {
+  'no inputs', @() solidpropsMesh(), 1, 'solidprops:meshInput', 'Expected';
+  'V alone', @() solidpropsMesh(V), 1, 'solidprops:meshInput', 'face list F';
+  'struct without faces', @() solidpropsMesh(struct('vertices', V)), 1, 'solidprops:meshInput', 'vertices and faces';
+  'V as a cell', @() solidpropsMesh({V}, F), 1, 'solidprops:meshVertices', 'a cell of size 1 x 1';
+  'V with 2 columns', @() solidpropsMesh(V(:, 1:2), F), 1, 'solidprops:meshVertices', 'a double of size 8 x 2';
+  'complex V', @() solidpropsMesh(V * 1i, F), 1, 'solidprops:meshVertices', 'a complex double';
+  'NaN in one vertex', @() solidpropsMesh(withNaN, F), 1, 'solidprops:nonFiniteVertex', 'Vertex 3 is not finite: row 3';
+  'Inf in two vertices', @() solidpropsMesh(withInf, F), 1, 'solidprops:nonFiniteVertex', 'Vertices 2, 5 are not finite';
+  'seven bad vertices', @() solidpropsMesh([V; manyBad], F), 1, 'solidprops:nonFiniteVertex', '9, 10, 11, 12, 13, ... (7 in all)';
+  'F with 4 columns', @() solidpropsMesh(V, [F, F(:, 1)]), 1, 'solidprops:meshFaces', 'a double of size 12 x 4';
+  'F as text', @() solidpropsMesh(V, 'abc'), 1, 'solidprops:meshFaces', 'char';
+  'vertex number 0', @() solidpropsMesh(V, badFace(2, 3, 0)), 1, 'solidprops:faceIndex', 'Face 2, corner 3, refers to vertex 0;';
+  'vertex number 9 of 8', @() solidpropsMesh(V, badFace(12, 1, 9)), 1, 'solidprops:faceIndex', 'Face 12, corner 1, refers to vertex 9; vertex numbers run from 1 to 8';
+  'vertex number 2.5', @() solidpropsMesh(V, badFace(5, 2, 2.5)), 1, 'solidprops:faceIndex', 'vertex 2.5;';
+  'vertex number NaN', @() solidpropsMesh(V, badFace(7, 1, NaN)), 1, 'solidprops:faceIndex', 'vertex NaN;';
+  'D with 7 rows', @() solidpropsMesh(V, F, ones(7, 3)), 1, 'solidprops:meshDirections', '8 x 3 matrix';
+  'unknown option', @() solidpropsMesh(V, F, 'Orign', [0 0 0]), 1, 'solidprops:meshOption', 'Unknown option';
+  'option without value', @() solidpropsMesh(V, F, 'Origin'), 1, 'solidprops:meshOption', 'pairs';
+  'origin of 2 values', @() solidpropsMesh(V, F, 'Origin', [1 2]), 1, 'solidprops:meshOrigin', 'finite';
+  'origin with NaN', @() solidpropsMesh(V, F, 'Origin', [0 NaN 0]), 1, 'solidprops:meshOrigin', 'finite';
+  'four outputs', @() solidpropsMesh(V, F), 4, 'solidprops:outputCount', 'at most three';
+  'props of 9 values', @() inertiaTensor(props(1:9)), 1, 'solidprops:props', '10 mass properties';
+  'complex props', @() inertiaTensor(props * 1i), 1, 'solidprops:props', '10 mass properties';
+  'grads of 9 rows', @() inertiaTensor(props, grads(1:9, :)), 2, 'solidprops:grads', '10 rows';
+  'dJ without grads', @() inertiaTensor(props), 2, 'solidprops:grads', 'need grads';
+  'principal: NaN inertia', @() principalInertia(nanProps), 1, 'solidprops:notFinite', 'not finite';
+  'principal: negative tolerance', @() principalInertia(props, grads, -1), 1, 'solidprops:tolerance', 'non-negative';
+  'principal: text tolerance', @() principalInertia(props, grads, 'a'), 1, 'solidprops:tolerance', 'non-negative';
+  'principal: dMoments without grads', @() principalInertia(props), 3, 'solidprops:grads', 'need grads';
+  'principal: grads of 9 rows', @() principalInertia(props, grads(1:9, :)), 3, 'solidprops:grads', '10 rows';
+  'about point: bad props', @() inertiaAboutPoint(props(1:3), [0 0 0]), 1, 'solidprops:props', '10 mass properties';
+  'about point: point of 2 values', @() inertiaAboutPoint(props, [0 0]), 1, 'solidprops:point', 'finite point';
+  'about point: Inf point', @() inertiaAboutPoint(props, [0 Inf 0]), 1, 'solidprops:point', 'finite point';
+  'about point: dJp without grads', @() inertiaAboutPoint(props, [0 0 0]), 2, 'solidprops:grads', 'need grads';
+  'closure: 10 x 4', @() closureResidual(grads(:, 1:4)), 1, 'solidprops:grads', '10 x 3V';
+  'closure: 9 rows', @() closureResidual(grads(1:9, :)), 1, 'solidprops:grads', '10 x 3V';
+  'closure: complex', @() closureResidual(grads * 1i), 1, 'solidprops:grads', '10 x 3V';
+};
+for k = 1:size(cases, 1)
+  [name, fcn, nout, id, fragment] = cases{k, :};
+  r = expect_error(r, name, fcn, nout, id, fragment);
+end
+end
+
+function F = setElement(F, row, col, value)
+F(row, col) = value;
+end

@@ -1,0 +1,34 @@
+// One run of the host test cases through a gateway, the same code in every
+// program that hosts the gateway with the stand-in host of tests/host: the
+// Linux program links both in, the Windows harness loads solidprops.mexw64
+// and runs the stand-in as libmx.dll and libmex.dll.
+//
+// Every program writes the same transcript of what the gateway did and gave
+// (host calls, errors, every result as bit patterns), so that comparing two
+// transcripts byte for byte compares the two builds bit for bit.
+#ifndef SOLIDPROPS_TESTS_WINDOWS_HOST_CASE_RUNNER_H
+#define SOLIDPROPS_TESTS_WINDOWS_HOST_CASE_RUNNER_H
+
+#include "tests/host/stand_in_host.h"
+
+#include <string>
+#include <vector>
+
+namespace solidprops::hostcases {
+
+/// Runs, through gateway:
+///   - every case of the case files (written by export_host_cases.m from the
+///     Octave tests' tables): the calls that must be accepted and every call
+///     that must be refused, each refused one followed by a good call;
+///   - the count limits, which need arrays larger than any host can hold;
+///   - generated meshes (closed and not, special values, shared and repeated
+///     vertex numbers), whose results must also equal, bit for bit, those of
+///     every evaluation path of the core linked into this program.
+/// Prints each failed check, writes the transcript and returns the exit
+/// status: 0 when every check passed.
+int runHostCases(standin::Gateway gateway, const std::string &transcriptPath,
+                 const std::vector<std::string> &caseFiles);
+
+} // namespace solidprops::hostcases
+
+#endif // SOLIDPROPS_TESTS_WINDOWS_HOST_CASE_RUNNER_H

@@ -1,0 +1,53 @@
+// The Windows test host: loads solidprops.mexw64 as a host does, finds its
+// mexFunction and runs the host test cases through it. Its host calls go to
+// the stand-in host of tests/host, built as libmx.dll (every call but the
+// error call) and libmex.dll (the error call, forwarded to libmx.dll); both
+// lie beside this program, where the loader looks first for the library's
+// imports.
+//
+// The error call ends the gateway by throwing the stand-in's C++ exception,
+// which the stand-in's callGateway, in libmx.dll, catches. On 64-bit Windows
+// a C++ exception of GCC is raised and unwound by the system's unwinder,
+// frame by frame through the unwind tables of every module, as MATLAB's own
+// exception is; so the throw crosses the library's frames on the path a real
+// host takes, and checks that their unwind tables are sound. Unwinding runs
+// no code of the gateway: it holds nothing that needs cleaning up.
+#include "tests/windows/host_case_runner.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char **argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s LIBRARY TRANSCRIPT CASE_FILE...\n",
+                 argv[0]);
+    return 2;
+  }
+  HMODULE library = LoadLibraryA(argv[1]);
+  if (library == nullptr) {
+    std::fprintf(stderr, "cannot load %s: error %lu\n", argv[1],
+                 GetLastError());
+    return 2;
+  }
+  // Through void (*)(): a function pointer of one type to another.
+  const auto entry =
+      reinterpret_cast<void (*)()>(GetProcAddress(library, "mexFunction"));
+  if (entry == nullptr) {
+    std::fprintf(stderr, "%s exports no mexFunction\n", argv[1]);
+    return 2;
+  }
+  // The library must have found its host here, not some other copy.
+  if (GetModuleHandleA("libmx.dll") == nullptr ||
+      GetModuleHandleA("libmex.dll") == nullptr) {
+    std::fprintf(stderr, "%s did not load libmx.dll and libmex.dll\n", argv[1]);
+    return 2;
+  }
+  const int status = solidprops::hostcases::runHostCases(
+      reinterpret_cast<solidprops::standin::Gateway>(entry), argv[2],
+      std::vector<std::string>(argv + 3, argv + argc));
+  FreeLibrary(library);
+  return status;
+}

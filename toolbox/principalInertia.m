@@ -1,0 +1,99 @@
+function [moments, axes, dMoments, repeated] = principalInertia(props, grads, tol)
+%PRINCIPALINERTIA  Principal moments and axes of inertia, with derivatives.
+%   [moments, axes] = PRINCIPALINERTIA(props) returns the principal moments
+%   of inertia about the centroid (3 x 1, ascending) and the principal axes
+%   as the columns of a right-handed rotation (3 x 3, axes'*axes = eye(3),
+%   det(axes) = 1), so that J = axes * diag(moments) * axes', where J is
+%   INERTIATENSOR(props). The first two axes have their largest component
+%   positive; the third completes the right-handed frame.
+%
+%   [moments, axes, dMoments] = PRINCIPALINERTIA(props, grads) also returns
+%   the derivatives of the moments, 3 x M, along every column of grads (10 x
+%   M: the grads or the dirDerivs of SOLIDPROPS). For a distinct moment with
+%   axis a the derivative is exact: d(moment) = a' * dJ * a (first-order
+%   perturbation of a symmetric eigenvalue).
+%
+%   Repeated moments (a cube, a sphere, a cylinder's two transverse axes)
+%   are not differentiable: their directional derivatives are the
+%   eigenvalues of the 2 x 2 or 3 x 3 matrix A'*dJ*A on the repeated axes A,
+%   which are not linear in the motion of the vertices, and the axes are
+%   any orthonormal basis of their plane or space. For each group of
+%   repeated moments dMoments holds, in every row of the group, the
+%   derivative of the group's mean, trace(A'*dJ*A) / (size of the group),
+%   which is exact and does not depend on the choice of axes within the
+%   group. Moments count as repeated when they differ by at most
+%   TOL * max(abs(moments)); PRINCIPALINERTIA(props, grads, TOL) sets TOL
+%   (default sqrt(eps)). Just above TOL the axes, and so the individual
+%   derivatives, carry errors of about eps / (relative gap).
+%
+%   [..., repeated] = PRINCIPALINERTIA(...) returns a 3 x 1 logical, true
+%   for the moments that belong to a group of repeated moments.
+%
+%   A negative volume (triangles wound inward) negates J, and the moments
+%   are still sorted by their signed values.
+%
+%   Errors:
+%     solidprops:props      props is not a real vector of 10 values
+%     solidprops:notFinite  the inertia values are Inf or NaN (for example
+%                           a zero volume)
+%     solidprops:grads      grads is not a real matrix with 10 rows, or it
+%                           is missing when dMoments is asked for
+%     solidprops:tolerance  TOL is not a real, non-negative scalar
+%
+%   Example:
+%     [props, grads] = solidpropsMesh(V, F);
+%     [moments, axes, dMoments] = principalInertia(props, grads);
+%
+%   See also INERTIATENSOR, SOLIDPROPSMESH, INERTIAABOUTPOINT.
+
+J = inertiaTensor(props);
+if ~all(isfinite(J(:)))
+  error('solidprops:notFinite', ...
+        'The inertia values are not finite (is the volume zero?): no principal axes.');
+end
+if nargin < 3
+  tol = sqrt(eps);
+elseif ~(isnumeric(tol) && isreal(tol) && isscalar(tol) && tol >= 0)
+  error('solidprops:tolerance', 'TOL must be a real, non-negative scalar.');
+end
+
+[axes, L] = eig(J);
+[moments, order] = sort(diag(L));
+axes = axes(:, order);
+for k = 1:2
+  [~, big] = max(abs(axes(:, k)));
+  if axes(big, k) < 0
+    axes(:, k) = -axes(:, k);
+  end
+end
+if dot(cross(axes(:, 1), axes(:, 2)), axes(:, 3)) < 0
+  axes(:, 3) = -axes(:, 3);
+end
+
+% Groups of repeated moments: neighbours in ascending order whose gap is
+% within the tolerance join the same group.
+scale = max(abs(moments));
+group = cumsum([1; diff(moments) > tol * scale]);
+counts = accumarray(group, 1);
+repeated = counts(group) > 1;
+
+if nargout > 2
+  if nargin < 2
+    error('solidprops:grads', ...
+          'The derivatives need grads: [moments, axes, dMoments] = principalInertia(props, grads).');
+  end
+  [~, dJ] = inertiaTensor(props, grads);
+  dJ = reshape(dJ, 9, []);
+  dMoments = zeros(3, size(dJ, 2));
+  for g = 1:group(end)
+    members = find(group == g);
+    % a'*dJ*a = kron(a, a)' * dJ(:) for each slice; a group takes the mean
+    % over its axes, the trace of A'*dJ*A divided by its size.
+    weight = zeros(9, 1);
+    for k = members'
+      weight = weight + kron(axes(:, k), axes(:, k));
+    end
+    dMoments(members, :) = repmat(weight' * dJ / numel(members), numel(members), 1);
+  end
+end
+end

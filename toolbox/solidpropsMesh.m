@@ -1,0 +1,237 @@
+function varargout = solidpropsMesh(varargin)
+%SOLIDPROPSMESH  Mass properties and exact derivatives of a vertex/face mesh.
+%   [props, grads, dirDerivs] = SOLIDPROPSMESH(V, F) returns the results of
+%   SOLIDPROPS for the closed surface with vertex list V (one row x, y, z per
+%   vertex) and face list F (one row of three 1-based vertex numbers per
+%   triangle, counter-clockwise seen from outside).
+%
+%   SOLIDPROPSMESH(V, F, D) also gives directions D (one row per vertex of V)
+%   for dirDerivs; the default is zeros(size(V, 1), 3).
+%
+%   SOLIDPROPSMESH(MESH) and SOLIDPROPSMESH(MESH, D) take the mesh as a
+%   triangulation object (Points, ConnectivityList) or as a struct with the
+%   fields vertices and faces (or Vertices and Faces), which is what stlread,
+%   isosurface and reducepatch give.
+%
+%   SOLIDPROPSMESH(..., 'Origin', O) computes in a frame centred at the point
+%   O (1 x 3) and moves the centroid back. The default is the centre of the
+%   bounding box of the vertices that F uses. Moments of a part far from the
+%   coordinate origin are differences of large terms; in the shifted frame
+%   they are not, so the central inertia keeps its accuracy. O is a constant:
+%   volume, central inertia and every derivative are those of the original
+%   mesh in exact arithmetic, and the centroid is the original one. 'Origin'
+%   [0 0 0] gives exactly the bits of SOLIDPROPS.
+%
+%   Results, as SOLIDPROPS gives them (see HELP SOLIDPROPS):
+%     props      10 x 1   Vol, cx, cy, cz, Ixx, Iyy, Izz, Ixy, Iyz, Ixz
+%     grads      10 x 3V  column 3*(v-1)+c: derivatives by coordinate c of
+%                         vertex v (row v of V)
+%     dirDerivs  10 x V   column v: derivatives along D(v,:)
+%   V is size(V, 1), including vertices that no face uses (their columns
+%   are zero).
+%
+%   Errors:
+%     solidprops:meshInput       MESH is neither a triangulation nor a
+%                                struct with vertices and faces
+%     solidprops:meshVertices    V is not a real numeric matrix with 3
+%                                columns
+%     solidprops:nonFiniteVertex a row of V holds Inf or NaN (the message
+%                                names the rows)
+%     solidprops:meshFaces       F is not a real numeric matrix with 3
+%                                columns
+%     solidprops:faceIndex       a vertex number in F is not a whole number
+%                                from 1 to size(V, 1) (the message names the
+%                                face)
+%     solidprops:meshDirections  D is not a real numeric size(V,1) x 3 matrix
+%     solidprops:meshOption      an unknown option or a missing value
+%     solidprops:meshOrigin      O is not a finite real 3-vector
+%     solidprops:outputCount     more than three outputs
+%
+%   Example: a unit cube 100000 units from the origin.
+%     [V, F] = deal([0 0 0; 1 0 0; 0 1 0; 1 1 0; 0 0 1; 1 0 1; 0 1 1; 1 1 1], ...
+%                   [1 3 4; 1 4 2; 5 6 8; 5 8 7; 1 2 6; 1 6 5; ...
+%                    3 7 8; 3 8 4; 1 5 7; 1 7 3; 2 4 8; 2 8 6]);
+%     props = solidpropsMesh(V + 1e5, F)     % Ixx = 1/6 to rounding
+%     props = solidpropsMesh(V + 1e5, F, 'Origin', [0 0 0])   % Ixx = 0.25
+%
+%   See also SOLIDPROPS, INERTIATENSOR, PRINCIPALINERTIA, CLOSURERESIDUAL.
+
+[V, F, D, origin] = parseMeshArguments(varargin);
+if nargout > 3
+  error('solidprops:outputCount', ...
+        'solidpropsMesh gives at most three outputs: props, grads, dirDerivs.');
+end
+
+% A zero origin is skipped rather than subtracted, so that the results are
+% bit for bit those of solidprops (adding +0 would turn a -0 centroid to +0).
+shift = any(origin ~= 0);
+if shift
+  V = V - origin;
+end
+P1 = V(F(:, 1), :);
+P2 = V(F(:, 2), :);
+P3 = V(F(:, 3), :);
+[varargout{1:max(nargout, 1)}] = solidprops(P1, P2, P3, F, D);
+if shift
+  % The centroid is the only result that depends on the frame: it moves with
+  % the origin. Everything else is translation invariant, and the
+  % derivatives of the centroid are unchanged because the origin is fixed.
+  varargout{1}(2:4) = varargout{1}(2:4) + origin(:);
+end
+end
+
+% ---------------------------------------------------------------------------
+
+function [V, F, D, origin] = parseMeshArguments(args)
+if isempty(args)
+  error('solidprops:meshInput', ...
+        'Expected solidpropsMesh(V, F), solidpropsMesh(V, F, D) or solidpropsMesh(MESH).');
+end
+if isstruct(args{1}) || isobject(args{1})
+  [V, F] = meshFromObject(args{1});
+  rest = args(2:end);
+else
+  if numel(args) < 2
+    error('solidprops:meshInput', ...
+          'Expected a face list F after the vertex list V: solidpropsMesh(V, F).');
+  end
+  V = args{1};
+  F = args{2};
+  rest = args(3:end);
+end
+D = [];
+if ~isempty(rest) && ~ischar(rest{1})
+  D = rest{1};
+  rest = rest(2:end);
+end
+
+V = checkVertices(V);
+F = checkFaces(F, size(V, 1));
+if isempty(D)
+  D = zeros(size(V, 1), 3);
+else
+  D = checkDirections(D, size(V, 1));
+end
+
+origin = [];
+if mod(numel(rest), 2) ~= 0
+  error('solidprops:meshOption', 'Options come in name-value pairs.');
+end
+for k = 1:2:numel(rest)
+  name = rest{k};
+  if ~ischar(name) || ~strcmpi(name, 'Origin')
+    error('solidprops:meshOption', 'Unknown option; the one option is ''Origin''.');
+  end
+  origin = checkOrigin(rest{k + 1});
+end
+if isempty(origin)
+  origin = boundingBoxCentre(V, F);
+end
+end
+
+function [V, F] = meshFromObject(mesh)
+if isstruct(mesh) && isscalar(mesh)
+  if isfield(mesh, 'vertices') && isfield(mesh, 'faces')
+    V = mesh.vertices;
+    F = mesh.faces;
+    return;
+  elseif isfield(mesh, 'Vertices') && isfield(mesh, 'Faces')
+    V = mesh.Vertices;
+    F = mesh.Faces;
+    return;
+  end
+elseif isa(mesh, 'triangulation')
+  V = mesh.Points;
+  F = mesh.ConnectivityList;
+  return;
+end
+error('solidprops:meshInput', ...
+      'A mesh must be a triangulation or a struct with the fields vertices and faces.');
+end
+
+function V = checkVertices(V)
+if ~isRealMatrix(V) || size(V, 2) ~= 3
+  error('solidprops:meshVertices', ...
+        'V must be a real numeric matrix with 3 columns (x, y, z of each vertex); it is %s.', ...
+        describe(V));
+end
+V = full(double(V));
+bad = find(~all(isfinite(V), 2));
+if ~isempty(bad)
+  if isscalar(bad)
+    error('solidprops:nonFiniteVertex', ...
+          'Vertex %d is not finite: row %d of V holds Inf or NaN.', bad, bad);
+  end
+  error('solidprops:nonFiniteVertex', ...
+        'Vertices %s are not finite: their rows of V hold Inf or NaN.', listRows(bad));
+end
+end
+
+function F = checkFaces(F, vertexCount)
+if ~isRealMatrix(F) || size(F, 2) ~= 3
+  error('solidprops:meshFaces', ...
+        'F must be a real numeric matrix with 3 columns (vertex numbers of each triangle); it is %s.', ...
+        describe(F));
+end
+F = full(double(F));
+ok = F >= 1 & F <= vertexCount & F == round(F);
+[row, corner] = find(~ok, 1);
+if ~isempty(row)
+  error('solidprops:faceIndex', ...
+        'Face %d, corner %d, refers to vertex %g; vertex numbers run from 1 to %d (the rows of V).', ...
+        row, corner, F(row, corner), vertexCount);
+end
+end
+
+function D = checkDirections(D, vertexCount)
+if ~isRealMatrix(D) || ~isequal(size(D), [vertexCount 3])
+  error('solidprops:meshDirections', ...
+        'D must be a real numeric %d x 3 matrix (one direction per vertex); it is %s.', ...
+        vertexCount, describe(D));
+end
+D = full(double(D));
+end
+
+function origin = checkOrigin(origin)
+if ~isRealMatrix(origin) || numel(origin) ~= 3 || ~all(isfinite(origin(:)))
+  error('solidprops:meshOrigin', 'The origin must be a finite real point [x y z].');
+end
+origin = reshape(full(double(origin)), 1, 3);
+end
+
+% The centre of the box is within half the part's extent of every vertex, so
+% the shifted coordinates are small; it is exact for integer vertices.
+function origin = boundingBoxCentre(V, F)
+if isempty(F)
+  origin = zeros(1, 3);
+  return;
+end
+used = V(F(:), :);
+origin = (min(used, [], 1) + max(used, [], 1)) / 2;
+end
+
+function ok = isRealMatrix(x)
+ok = isnumeric(x) && isreal(x) && ismatrix(x);
+end
+
+function text = describe(x)
+kind = class(x);
+if isnumeric(x) && ~isreal(x)
+  kind = ['complex ' kind];
+end
+text = sprintf('a %s of size %s', kind, sizeText(x));
+end
+
+function text = sizeText(x)
+text = sprintf('%d x ', size(x));
+text = text(1:end-3);
+end
+
+% At most five rows are listed; a long list says how many there are.
+function text = listRows(rows)
+shown = rows(1:min(5, numel(rows)));
+text = strjoin(arrayfun(@num2str, shown(:)', 'UniformOutput', false), ', ');
+if numel(rows) > numel(shown)
+  text = sprintf('%s, ... (%d in all)', text, numel(rows));
+end
+end
