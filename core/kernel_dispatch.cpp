@@ -40,8 +40,8 @@ KernelPath runnable(KernelPath path) {
 } // namespace
 
 void clearMatrix(const ColumnMatrix &m) {
-  const std::size_t count = static_cast<std::size_t>(m.rows) *
-                            static_cast<std::size_t>(m.cols);
+  const std::size_t count =
+      static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.cols);
   // All bits zero is +0.0.
   if (count != 0)
     std::memset(m.data, 0, count * sizeof(double));

@@ -1,5 +1,5 @@
-#include "core/kernel_paths.h"
 #include "core/mass_properties.h"
+#include "core/kernel_paths.h"
 
 #include <cstddef>
 
@@ -46,14 +46,10 @@ void clear(const ColumnMatrix &m) {
 
 // The straightforward evaluation, kept as the reference that every faster
 // path must match bit for bit.
-void computeMassPropertiesReference(const ColumnMatrix &P1,
-                                    const ColumnMatrix &P2,
-                                    const ColumnMatrix &P3,
-                                    const ColumnMatrix &T,
-                                    const ColumnMatrix &D,
-                                    const ColumnMatrix &props,
-                                    const ColumnMatrix &grads,
-                                    const ColumnMatrix &dirDerivs) {
+void computeMassPropertiesReference(
+    const ColumnMatrix &P1, const ColumnMatrix &P2, const ColumnMatrix &P3,
+    const ColumnMatrix &T, const ColumnMatrix &D, const ColumnMatrix &props,
+    const ColumnMatrix &grads, const ColumnMatrix &dirDerivs) {
   // Phase 0: nothing relies on the caller's buffers being zero.
   clear(props);
   clear(grads);
@@ -94,9 +90,8 @@ void sumTrianglesReference(const ColumnMatrix &P1, const ColumnMatrix &P2,
 
 void accumulateTrianglesReference(const ColumnMatrix &P1,
                                   const ColumnMatrix &P2,
-                                  const ColumnMatrix &P3,
-                                  const ColumnMatrix &T, RawMoments &raw,
-                                  const ColumnMatrix &grads) {
+                                  const ColumnMatrix &P3, const ColumnMatrix &T,
+                                  RawMoments &raw, const ColumnMatrix &grads) {
   const std::ptrdiff_t N = P1.rows;
   for (std::ptrdiff_t i = 0; i < N; ++i) {
     const double p1[3] = {P1.data[i], P1.data[i + N], P1.data[i + 2 * N]};

@@ -41,9 +41,6 @@ mwSize mxGetN(const mxArray *array);
 mxArray *mxCreateDoubleMatrix_700(std::int32_t rows, std::int32_t cols,
                                   int complexity);
 
-/// Frees an array that was created here and not stored in a result slot.
-void mxDestroyArray(mxArray *array);
-
 /// Class tests: double class (refuses single, integers, logical, char, cell,
 /// struct and function handles), an imaginary part, sparse storage.
 bool mxIsDouble(const mxArray *array);

@@ -77,27 +77,26 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs,
     mexErrMsgIdAndTxt("solidprops:vertexNumber", message);
   }
 
-  // The core needs all three results even when fewer are asked for. The
-  // ones not stored in a slot are scratch, freed as soon as the core is done
-  // (the host would free them only when the call ends). If a creation fails,
-  // the host's error ends the call and it frees what was created so far.
+  // Only the results asked for are created (always the first: a call with no
+  // output still returns ans), and the core skips the work whose results are
+  // not returned; the props depend on the raw sums alone. The vertex numbers
+  // are checked whatever the count, so an error never depends on it.
   const int stored = host::storedResultCount(nlhs);
   const std::int32_t resultCols[host::kResultCount] = {1, 3 * V, V};
-  mxArray *result[host::kResultCount];
-  for (int k = 0; k < host::kResultCount; ++k) {
-    result[k] = mxCreateDoubleMatrix_700(kQuantityCount, resultCols[k], 0);
-    if (k < stored)
-      plhs[k] = result[k];
-  }
+  for (int k = 0; k < stored; ++k)
+    plhs[k] = mxCreateDoubleMatrix_700(kQuantityCount, resultCols[k], 0);
 
-  double *output[host::kResultCount];
-  for (int k = 0; k < host::kResultCount; ++k)
-    output[k] = mxGetPr(result[k]);
+  double *output[host::kResultCount] = {nullptr, nullptr, nullptr};
+  for (int k = 0; k < stored; ++k)
+    output[k] = mxGetPr(plhs[k]);
+  const ColumnMatrix props{kQuantityCount, 1, output[0]};
+  const ColumnMatrix grads{kQuantityCount, 3 * V, output[1]};
+  const ColumnMatrix dirDerivs{kQuantityCount, V, output[2]};
 
-  computeMassProperties(P1, P2, P3, T, D, {kQuantityCount, 1, output[0]},
-                        {kQuantityCount, 3 * V, output[1]},
-                        {kQuantityCount, V, output[2]});
-
-  for (int k = stored; k < host::kResultCount; ++k)
-    mxDestroyArray(result[k]);
+  if (stored == 1)
+    computeMassPropertiesOnly(P1, P2, P3, props);
+  else if (stored == 2)
+    computeMassPropertiesAndGradients(P1, P2, P3, T, props, grads);
+  else
+    computeMassProperties(P1, P2, P3, T, D, props, grads, dirDerivs);
 }

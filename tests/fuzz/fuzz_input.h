@@ -46,13 +46,19 @@ inline bool sameValue(double a, double b) {
 // Coordinates. One tag byte:
 //   0..31     kSpecialValues[tag]
 //   32..159   (tag - 96) / 2: the integers and halves from -32 to 31.5
-//   160..223  m * 2^(2e), m and e the next two bytes as signed 8-bit
-//             integers: small significands from 2^-256 to 2^254
+//   160..191  m * 2^(2e), m and e the next two bytes as signed 8-bit
+//             integers: short significands from 2^-256 to 2^254
+//   192..223  a full significand at 2^(4e): e the next byte as a signed
+//             8-bit integer, the significand's top 48 bits the six bytes
+//             after it and its low 4 bits those of the tag; bit 4 of the
+//             tag is the sign. Magnitudes from 2^-512 to 2^509, where
+//             products round and quotients may be subnormal
 //   224..255  the next eight bytes as the double's bits, little-endian
 
 constexpr int kSpecialCount = 32;
 constexpr int kGridFirst = 32;
 constexpr int kScaledFirst = 160;
+constexpr int kFullFirst = 192;
 constexpr int kRawFirst = 224;
 
 inline const double *specialValues() {
@@ -217,10 +223,19 @@ public:
       value = specialValues()[tag];
     else if (tag < kScaledFirst)
       value = (tag - 96) / 2.0;
-    else if (tag < kRawFirst) {
+    else if (tag < kFullFirst) {
       const int m = signedByte();
       const int e = signedByte();
       value = std::ldexp(static_cast<double>(m), 2 * e);
+    } else if (tag < kRawFirst) {
+      const int e = signedByte();
+      std::uint64_t fraction = 0;
+      for (int k = 0; k < 6; ++k)
+        fraction = (fraction << 8) | byte();
+      fraction = (fraction << 4) | static_cast<std::uint64_t>(tag & 15);
+      value = std::ldexp(1.0 + static_cast<double>(fraction) * 0x1p-52, 4 * e);
+      if ((tag & 16) != 0)
+        value = -value;
     } else
       value = fromBits(word64());
     if (toBits(value) == kUnwrittenBits)

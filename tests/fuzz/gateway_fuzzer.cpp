@@ -273,7 +273,8 @@ Expected predict(const Call &c) {
         return e;
       }
     }
-  if (std::int64_t{kQuantityCount} * 3 * V > kElementLimit) {
+  // grads (10 x 3V) is created only when it is asked for.
+  if (c.nlhs >= 2 && std::int64_t{kQuantityCount} * 3 * V > kElementLimit) {
     Expected e = refuse("standin:outOfMemory", "out of memory");
     e.V = V;
     return e;
@@ -384,18 +385,16 @@ void checkAccepted(const Call &c, const Expected &e,
   const std::int32_t V = e.V;
   const std::int32_t N = static_cast<std::int32_t>(c.args[0].rows);
   const std::vector<mxArray *> created = standin::createdArrays();
-  require(created.size() == 3, "an accepted call did not create 3 matrices");
+  const int stored = c.nlhs < 1 ? 1 : c.nlhs;
+  require(created.size() == static_cast<std::size_t>(stored),
+          "an accepted call created other results than those asked for");
   const mwSize cols[3] = {1, 3 * static_cast<mwSize>(V),
                           static_cast<mwSize>(V)};
-  const int stored = c.nlhs < 1 ? 1 : c.nlhs;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < stored; ++k) {
     const mxArray *r = created[static_cast<std::size_t>(k)];
     require(r->rows == 10 && r->cols == cols[k], "a result has the wrong size");
-    require(r->destroyed == (k >= stored),
-            k >= stored ? "a result not asked for was kept"
-                        : "a stored result was destroyed");
-    if (k < stored)
-      require(slots[k] == r, "a result slot does not hold its result");
+    require(!r->destroyed, "a stored result was destroyed");
+    require(slots[k] == r, "a result slot does not hold its result");
   }
 
   // The reference evaluation on the same values.
@@ -412,7 +411,7 @@ void checkAccepted(const Call &c, const Expected &e,
       {N, 3, P[3].data()}, {V, 3, P[4].data()}, {10, 1, props.data()},
       {10, 3 * V, grads.data()}, {10, V, dirDerivs.data()});
   const std::vector<double> *want[3] = {&props, &grads, &dirDerivs};
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < stored; ++k) {
     const std::vector<double> &got = created[static_cast<std::size_t>(k)]->real;
     require(got.size() == want[k]->size(), "result size differs");
     for (std::size_t j = 0; j < got.size(); ++j)

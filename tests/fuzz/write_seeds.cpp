@@ -60,6 +60,18 @@ Mesh scaled(Mesh m, double s) {
   return m;
 }
 
+// Every coordinate moved by a different fraction of scale, so that every
+// corner has a full significand.
+Mesh jittered(Mesh m, double scale) {
+  double step = 0.1;
+  for (Vec3 &v : m.vertices)
+    for (double &c : v) {
+      c += scale * step;
+      step = step * 1.37 - std::floor(step * 1.37) + 0.01;
+    }
+  return m;
+}
+
 // Direction vectors that differ from vertex to vertex and axis to axis.
 double direction(std::size_t v, int a) {
   return 0.25 +
@@ -137,6 +149,15 @@ void writeCoreSeeds(const std::filesystem::path &dir) {
         coreFromTable(scaled(cube(), std::numeric_limits<double>::denorm_min()),
                       0x02, 8));
   write(dir / "cube_1e308", coreFromTable(scaled(cube(), 1e308), 0x03, 8));
+  // Corners with full significands on both sides of the magnitudes 2^-140
+  // and 2^150 that bound the vector path's exact division: outside them the
+  // quotients may be subnormal or the products overflow.
+  const int exponents[] = {-53, -52, -35, -34, 37, 38, 50, 51};
+  for (int e : exponents) {
+    const double scale = std::ldexp(1.0, 4 * e);
+    write(dir / ("cube_jittered_2pow" + std::to_string(4 * e)),
+          coreFromTable(jittered(scaled(cube(), scale), scale), 0, 8));
+  }
 
   ByteWriter empty;
   for (int b : {0x10, 0, 0, 0})

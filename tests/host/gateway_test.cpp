@@ -230,8 +230,7 @@ TEST_F(GatewayTest, NoTrianglesWithVertices) {
 }
 
 // Fewer results than three: only the slots asked for (and always the first)
-// are written, with the bits of the full call; the core's scratch results
-// are handed back to the host, none is kept.
+// are created and written, with the bits of the full call.
 class ResultCountTest : public GatewayTest,
                         public ::testing::WithParamInterface<int> {};
 
@@ -250,7 +249,7 @@ TEST_P(ResultCountTest, StoresOnlyTheSlotsAskedForWithTheFullCallsBits) {
   Slots slots;
   ASSERT_FALSE(run(nlhs, slots, again).failed);
   const std::vector<mxArray *> created = createdArrays();
-  ASSERT_EQ(created.size(), 3u);
+  ASSERT_EQ(created.size(), static_cast<std::size_t>(stored));
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(::testing::Message() << "slot " << k);
     if (k < stored) {
@@ -259,9 +258,6 @@ TEST_P(ResultCountTest, StoresOnlyTheSlotsAskedForWithTheFullCallsBits) {
       EXPECT_TRUE(sameBits(values(slots.plhs[k]), reference[k]));
     } else {
       EXPECT_EQ(slots.plhs[k], kSentinel);
-      if (k < 3) {
-        EXPECT_TRUE(created[k]->destroyed);
-      }
     }
   }
 }

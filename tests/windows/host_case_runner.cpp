@@ -407,9 +407,8 @@ Outcome callOnce(Gateway gateway, const HostCase &c, Failures &failures) {
     out.cols.push_back(a->cols);
   }
   for (mxArray *a : created)
-    if (!a->destroyed &&
-        std::find(slots.begin(), slots.end(), a) == slots.end())
-      failures.add(c.name, "a scratch matrix was kept, not handed back");
+    if (std::find(slots.begin(), slots.end(), a) == slots.end())
+      failures.add(c.name, "a matrix was created that no slot holds");
   return out;
 }
 
