@@ -2,8 +2,8 @@
 // b = 1 - 2^-27 the exact product is 1 - 2^-54, which rounds (to even) to 1,
 // so a*b - 1 is 0 when the product is rounded first and -2^-54 when a fused
 // multiply-add keeps it exact. A compiler allowed to contract (no
-// -ffp-contract=off, fast-math, or an FMA target such as -march=native or
-// arm64 by default) makes these fail.
+// -ffp-contract=off, fast-math, or an FMA target such as a build for the host
+// processor or arm64 by default) makes these fail.
 #include "core/mass_properties.h"
 
 #include <gtest/gtest.h>
