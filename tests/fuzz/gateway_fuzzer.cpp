@@ -9,9 +9,10 @@
 //   - a refused call raises the predicted identifier and message, writes no
 //     result slot, creates no matrix, fetches no data before the class test
 //     passes and makes no host call at all before the counts pass;
-//   - an accepted call creates 10 x 1, 10 x 3V and 10 x V, stores the first
-//     max(nlhs, 1) in their slots, hands the others back, and its results
-//     are bit for bit those of the reference evaluation on the same inputs;
+//   - an accepted call creates the first max(nlhs, 1) of 10 x 1, 10 x 3V
+//     and 10 x V, stores them in their slots, creates nothing else, and its
+//     results are bit for bit those of the reference evaluation on the same
+//     inputs;
 //   - the inputs are never changed and the host records no misuse.
 // Huge arrays are never allocated: the stand-in refuses to create more than
 // kElementLimit elements, as a host out of memory does, and an input that a
@@ -46,7 +47,8 @@ using standin::GatewayOutcome;
 using standin::HostCall;
 
 /// The stand-in refuses to create larger matrices: 30 V elements fit for V
-/// up to 8738, so D with more rows never reaches the core.
+/// up to 8738, so D with more rows (which holds no data) reaches the core
+/// only in a call for props alone, which reads no D.
 constexpr std::int64_t kElementLimit = std::int64_t{1} << 18;
 
 /// Largest row or column count of an input that holds data; larger inputs
@@ -397,19 +399,27 @@ void checkAccepted(const Call &c, const Expected &e,
     require(slots[k] == r, "a result slot does not hold its result");
   }
 
-  // The reference evaluation on the same values.
-  const std::vector<double> *in[5];
-  for (int k = 0; k < 5; ++k)
-    in[k] = &c.args[static_cast<std::size_t>(k)].values;
+  // The reference evaluation on the same values. A call for props alone
+  // may name up to kMaxVertexCount vertices, too many for a reference grads,
+  // but its props come from the raw sums alone, as the full call's do.
   std::vector<double> P[5];
   for (int k = 0; k < 5; ++k)
-    P[k] = *in[k];
-  std::vector<double> props(10), grads(30 * static_cast<std::size_t>(V)),
-      dirDerivs(10 * static_cast<std::size_t>(V));
-  computeMassPropertiesReference(
-      {N, 3, P[0].data()}, {N, 3, P[1].data()}, {N, 3, P[2].data()},
-      {N, 3, P[3].data()}, {V, 3, P[4].data()}, {10, 1, props.data()},
-      {10, 3 * V, grads.data()}, {10, V, dirDerivs.data()});
+    P[k] = c.args[static_cast<std::size_t>(k)].values;
+  const ColumnMatrix P1{N, 3, P[0].data()}, P2{N, 3, P[1].data()},
+      P3{N, 3, P[2].data()};
+  std::vector<double> props(10), grads, dirDerivs;
+  if (stored == 1) {
+    RawMoments raw = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    sumTrianglesWith(KernelPath::reference, P1, P2, P3, raw);
+    massPropertiesFromRaw(raw, {10, 1, props.data()});
+  } else {
+    grads.resize(30 * static_cast<std::size_t>(V));
+    dirDerivs.resize(10 * static_cast<std::size_t>(V));
+    computeMassPropertiesReference(P1, P2, P3, {N, 3, P[3].data()},
+                                   {V, 3, P[4].data()}, {10, 1, props.data()},
+                                   {10, 3 * V, grads.data()},
+                                   {10, V, dirDerivs.data()});
+  }
   const std::vector<double> *want[3] = {&props, &grads, &dirDerivs};
   for (int k = 0; k < stored; ++k) {
     const std::vector<double> &got = created[static_cast<std::size_t>(k)]->real;

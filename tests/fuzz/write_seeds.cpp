@@ -336,6 +336,13 @@ void writeGatewaySeeds(const std::filesystem::path &dir) {
     write(dir / "vertices_2pow32_plus8", gatewayCube(g, Mesh{}));
     g.vTag = kHugeTag + 2; // just past the stand-in's memory
     write(dir / "vertices_out_of_memory", gatewayCube(g, Mesh{}));
+    // props alone need no grads: accepted at any supported count.
+    g.nlhs = 1;
+    write(dir / "vertices_8739_props_only", gatewayCube(g, Mesh{}));
+    g.vTag = kHugeTag + 5;
+    write(dir / "vertices_at_limit_props_only", gatewayCube(g, Mesh{}));
+    g.nlhs = 0;
+    write(dir / "vertices_at_limit_no_outputs", gatewayCube(g, Mesh{}));
   }
   {
     // N = 0 and the most vertices the stand-in can hold.

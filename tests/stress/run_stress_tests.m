@@ -7,8 +7,9 @@ function status = run_stress_tests(mode)
 %   call raises its identifier, and that the resident size of the process
 %   (VmRSS) does not grow by more than a stated tolerance from the end of the
 %   first round, the warm-up, to the end of the last. Then it checks the
-%   vertex count limit with a D of 71,582,789 rows (1.7 GB) and computes a
-%   call with 2^23 vertices (grads of 2 GB).
+%   vertex count limit: D of 71,582,789 rows (1.7 GB) is refused, D of
+%   71,582,788 rows is accepted for props alone, and a call with 2^23
+%   vertices (grads of 2 GB) is computed in full.
 %   STATUS = RUN_STRESS_TESTS('small') keeps to the meshes of at most 96
 %   triangles and two rounds, with no memory or limit checks: for running
 %   under memcheck.
@@ -156,11 +157,16 @@ byId.solidprops_tooManyVertices = 1;
 
 cube = host_test_mesh('cube');
 [p8, g8, d8] = solidprops(cube{:});
+% At the limit itself props alone are computed: they need no grads.
+p = solidprops(cube{1:4}, zeros(71582788, 3));
+r.calls = r.calls + 2;
+r = expect(r, same_bits(p, p8), 'D with 71582788 rows, props only');
+clear p
 V = 2^23;
 args = cube;
 args{5} = [cube{5}; ones(V - 8, 3)];
 [p, g, d] = solidprops(args{:});
-r.calls = r.calls + 2;
+r.calls = r.calls + 1;
 r = expect(r, isequal(size(g), [10, 3 * V]) && isequal(size(d), [10, V]), ...
            '2^23 vertices: result sizes');
 r = expect(r, same_bits(p, p8) && same_bits(g(:, 1:24), g8) && ...
