@@ -57,15 +57,7 @@ void computeMassPropertiesReference(
   RawMoments raw = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 
   // Phase 1: the triangle pass, in row order.
-  const std::ptrdiff_t N = P1.rows;
-  for (std::ptrdiff_t i = 0; i < N; ++i) {
-    const double p1[3] = {P1.data[i], P1.data[i + N], P1.data[i + 2 * N]};
-    const double p2[3] = {P2.data[i], P2.data[i + N], P2.data[i + 2 * N]};
-    const double p3[3] = {P3.data[i], P3.data[i + N], P3.data[i + 2 * N]};
-    addTriangleMoments(p1, p2, p3, raw);
-    scatterTriangleGradients(p1, p2, p3, T.data[i], T.data[i + N],
-                             T.data[i + 2 * N], grads);
-  }
+  detail::accumulateTrianglesReference(P1, P2, P3, T, raw, grads);
 
   // Phases 2 and 3 read the raw sums as the triangle pass left them.
   convertVertexGradients(raw, grads);
