@@ -69,13 +69,28 @@ void computeMassPropertiesReference(
 
 namespace detail {
 
+namespace {
+
+// Row i of the three corner matrices, as the per-triangle operations take it.
+void readCorners(const ColumnMatrix &P1, const ColumnMatrix &P2,
+                 const ColumnMatrix &P3, std::ptrdiff_t i, double p1[3],
+                 double p2[3], double p3[3]) {
+  const std::ptrdiff_t N = P1.rows;
+  for (std::ptrdiff_t c = 0; c < 3; ++c) {
+    p1[c] = P1.data[i + c * N];
+    p2[c] = P2.data[i + c * N];
+    p3[c] = P3.data[i + c * N];
+  }
+}
+
+} // namespace
+
 void sumTrianglesReference(const ColumnMatrix &P1, const ColumnMatrix &P2,
                            const ColumnMatrix &P3, RawMoments &raw) {
   const std::ptrdiff_t N = P1.rows;
   for (std::ptrdiff_t i = 0; i < N; ++i) {
-    const double p1[3] = {P1.data[i], P1.data[i + N], P1.data[i + 2 * N]};
-    const double p2[3] = {P2.data[i], P2.data[i + N], P2.data[i + 2 * N]};
-    const double p3[3] = {P3.data[i], P3.data[i + N], P3.data[i + 2 * N]};
+    double p1[3], p2[3], p3[3];
+    readCorners(P1, P2, P3, i, p1, p2, p3);
     addTriangleMoments(p1, p2, p3, raw);
   }
 }
@@ -86,9 +101,8 @@ void accumulateTrianglesReference(const ColumnMatrix &P1,
                                   RawMoments &raw, const ColumnMatrix &grads) {
   const std::ptrdiff_t N = P1.rows;
   for (std::ptrdiff_t i = 0; i < N; ++i) {
-    const double p1[3] = {P1.data[i], P1.data[i + N], P1.data[i + 2 * N]};
-    const double p2[3] = {P2.data[i], P2.data[i + N], P2.data[i + 2 * N]};
-    const double p3[3] = {P3.data[i], P3.data[i + N], P3.data[i + 2 * N]};
+    double p1[3], p2[3], p3[3];
+    readCorners(P1, P2, P3, i, p1, p2, p3);
     addTriangleMoments(p1, p2, p3, raw);
     scatterTriangleGradients(p1, p2, p3, T.data[i], T.data[i + N],
                              T.data[i + 2 * N], grads);
