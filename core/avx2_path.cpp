@@ -41,28 +41,34 @@ typedef double Quad __attribute__((vector_size(32)));
 // ---------------------------------------------------------------------------
 // Division by the constants 6, 24, 60 and 120.
 //
-// With y = RN(1/d), q = RN(x y) and r = q d - x (one FMA), q' = RN(q - r y)
-// (one FMA) equals RN(x / d) for every finite x whose quotient Q = x / d is
-// normal:
-//  - |q - Q| < 1.5 ulp(Q), since y has relative error below 2^-53. x is a
-//    multiple of ulp(q), and so is q d, whose difference from x is below
-//    3 d ulp(q): the FMA forms r exactly.
-//  - q - r y = Q + (Q - q)(d y - 1), so q' rounds Q + e with
-//    |e| < 1.5 ulp(Q) 2^-53.
-//  - Q is never a midpoint M between two doubles: d M has an odd
-//    significand of at least 55 bits (d has the odd factor 3 or 15), so it
-//    is not the double x. x - d M is a multiple of ulp(Q) / 4, so Q lies at
-//    least ulp(Q) / (4 d) from every midpoint, far more than |e|, and Q + e
-//    rounds like Q.
-// Zeros pass exactly (q = +-0, r = +0, q' = q). Infinities, NaNs and
-// subnormal quotients break the argument; the guard below keeps them out.
-// All of it assumes rounding to nearest, the mode that hosts run in.
+// With y = RN(1/d) and t = RN(1/d - y), the multiply and the FMA of
+// q = RN(x y + RN(x t)) give RN(x / d) for every x that the guard below
+// admits (every quotient Q = x / d normal, |Q| >= 2^-967):
+//  - x y + x t = Q + x (y + t - 1/d), with |y + t - 1/d| <= |y| 2^-105, and
+//    RN(x t) lies within |x t| 2^-53 <= |x y| 2^-106 of x t, or within
+//    2^-1075 if it is subnormal. So the FMA rounds Q + e once, with
+//    |e| < |Q| 2^-103 + 2^-1075 < ulp(Q) 2^-49.
+//  - Write d = d' 2^k with d' = 3 or 15. A midpoint M between two doubles
+//    near Q is an odd multiple of ulp(Q) / 2, so d M is an odd multiple of
+//    2^k ulp(Q) / 2, while x, a multiple of ulp(x) >= 2^(k+1) ulp(Q), is an
+//    even one: |Q - M| = |x - d M| / d >= ulp(Q) / (2 d'), far more than
+//    |e|. So Q + e rounds like Q (when Q is a double too, since
+//    |e| < ulp(Q) / 4).
+// Zeros pass exactly, with their sign (x t and x y + x t are zeros of the
+// sign of x). Infinities, NaNs and subnormal quotients break the argument;
+// the guard keeps them out. All of it assumes rounding to nearest, the mode
+// that hosts run in.
+//
+// The bits of 1/3 = 0.010101...b and 1/15 = 0.000100010001...b repeat with
+// periods of 2 and 4, so 1/d = y (1 + 2^-p + 2^-2p + ...) with p = 54 for
+// d' = 3 and p = 56 for d' = 15, the first multiples of the period that clear
+// y's 53 bits: t = y 2^-p (checked in fast_path_test.cpp).
 template <int D> inline Quad divideExactly(Quad x) {
-  const Quad d = _mm256_set1_pd(static_cast<double>(D));
-  const Quad y = _mm256_set1_pd(1.0 / static_cast<double>(D));
-  const Quad q = _mm256_mul_pd(x, y);
-  const Quad r = _mm256_fmsub_pd(q, d, x);
-  return _mm256_fnmadd_pd(r, y, q);
+  static_assert(D == 6 || D == 24 || D == 60 || D == 120, "d = 3 or 15 2^k");
+  constexpr double y = 1.0 / D;
+  constexpr double t = y * (D % 5 == 0 ? 0x1p-56 : 0x1p-54);
+  return _mm256_fmadd_pd(x, _mm256_set1_pd(y),
+                         _mm256_mul_pd(x, _mm256_set1_pd(t)));
 }
 
 struct FmaDivide {

@@ -109,9 +109,10 @@ void clearMatrix(const ColumnMatrix &m);
 
 // ---------------------------------------------------------------------------
 // The AVX2 division by a constant, for the tests: out[i] = x[i] / d with d
-// one of 6, 24, 60, 120, through the multiply and two fused multiply-adds
-// that the AVX2 path uses, without its range guard. Exact for zeros and for
-// every finite x whose quotient is normal; only callable where
+// one of 6, 24, 60, 120, through the two multiplies (one of them fused with
+// the addition) that the AVX2 path uses, without its range guard. Exact for
+// zeros and for every finite x with |x| >= 2^-960, which includes every
+// nonzero numerator that the guard admits; only callable where
 // isKernelPathAvailable(KernelPath::avx2).
 #if SOLIDPROPS_HAVE_AVX2_PATH
 void divideByConstantAvx2(const double *x, std::int32_t count, std::int32_t d,

@@ -458,14 +458,15 @@ TEST(PathChoice, FollowsTheProcessor) {
 
 #if SOLIDPROPS_HAVE_AVX2_PATH
 // The FMA division against the hardware one, over random significands in
-// every binade whose quotients are normal, and at the edges.
+// every binade that the range guard admits, and at the edges.
 TEST(Avx2Division, MatchesTheHardwareDivision) {
   if (!isKernelPathAvailable(KernelPath::avx2))
     GTEST_SKIP() << "this processor has no AVX2 and FMA";
   std::mt19937_64 rng(2024);
   std::vector<double> x;
-  // Down to the least x whose quotient by 120 is normal, up to the largest.
-  for (int e = -1015; e <= 1023; e += 1)
+  // From 2^-960, below which the guard sends every numerator to the
+  // hardware division, up to the largest double.
+  for (int e = -960; e <= 1023; e += 1)
     for (int j = 0; j < 64; ++j) {
       const std::uint64_t significand = rng() >> 12;
       const double m = fromBits(0x3ff0000000000000u | significand); // [1, 2)
@@ -487,7 +488,16 @@ TEST(Avx2Division, MatchesTheHardwareDivision) {
   x.push_back(-0.0);
   x.push_back(std::numeric_limits<double>::max());
   x.push_back(-std::numeric_limits<double>::max());
-  x.push_back(120 * std::numeric_limits<double>::min());
+  x.push_back(0x1p-960);
+  x.push_back(-0x1p-960);
+
+  // The low part of the reciprocal: t = RN(1/d - y) is y 2^-54 for 6 and
+  // 24 and y 2^-56 for 60 and 120 (1 - d y is exact as an FMA).
+  for (std::int32_t d : {6, 24, 60, 120}) {
+    const double y = 1.0 / d;
+    const double t = y * (d % 5 == 0 ? 0x1p-56 : 0x1p-54);
+    EXPECT_EQ(bitsOf(std::fma(-y, d, 1.0) / d), bitsOf(t)) << d;
+  }
 
   std::vector<double> q(x.size());
   for (std::int32_t d : {6, 24, 60, 120}) {

@@ -71,6 +71,36 @@ TEST(FindInvalidVertexNumber, ReportsTheFirstInRowThenCornerOrder) {
   }
 }
 
+// Long tables are tested many rows at a time before the first offending
+// number is looked for: every place, at the edges of those groups of rows
+// and in the short last group, is still reported, in row order.
+TEST(FindInvalidVertexNumber, ReportsTheFirstInLongTables) {
+  constexpr int N = 1300, V = 977;
+  std::vector<double> valid(3 * N);
+  for (int j = 0; j < 3 * N; ++j)
+    valid[j] = 1.0 + (j * 37) % V; // 1 .. V, V included
+  EXPECT_FALSE(check(valid, N, V).found);
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
+                        0.0,
+                        V + 1.0,
+                        2.5,
+                        -std::numeric_limits<double>::infinity(),
+                        std::nextafter(1.0, 0.0)};
+  for (int i : {0, 1, 511, 512, 513, 1023, 1024, 1200, N - 1})
+    for (int k = 0; k < 3; ++k)
+      for (double value : bad) {
+        std::vector<double> T = valid;
+        T[i + k * N] = value;
+        if (i + 1 < N)
+          T[i + 1] = 3.5; // a later row (earlier in memory for k > 0)
+        const InvalidVertexNumber f = check(T, N, V);
+        EXPECT_TRUE(f.found) << value << " at row " << i << " corner " << k;
+        EXPECT_EQ(f.row, i) << value;
+        EXPECT_EQ(f.corner, k) << value;
+        EXPECT_TRUE(isSameBitsOrNaN(f.value, value));
+      }
+}
+
 TEST(FindInvalidVertexNumber, AcceptsValidNumbers) {
   std::vector<double> T = validT();
   EXPECT_FALSE(check(T, kN, kV).found);
