@@ -7,9 +7,12 @@ function octave_bench(toolbox, counts, repeats)
 %       that computes the same props, grads and dirDerivs: the per-triangle
 %       terms as column vectors, a sparse matrix that adds them into the
 %       vertices, and the conversion and projection over all vertices;
-%     - solidprops with one result, against the vectorised props alone.
-%   It prints ns per triangle for both and their ratio, and checks that the
-%   two agree within rounding.
+%     - solidprops with one result, against the vectorised props alone;
+%     - the host's own share of a three-result call: empty_results, built
+%       beside the benchmarks (<build>/bench/empty_results.mex), creates and
+%       returns results of the same sizes without computing anything.
+%   It prints ns per triangle for each and the ratios, and checks that the
+%   extension and the Octave version agree within rounding.
 %
 %   OCTAVE_BENCH(TOOLBOX, COUNTS) uses triangle counts COUNTS (even numbers);
 %   OCTAVE_BENCH(TOOLBOX, COUNTS, REPEATS) keeps the best of REPEATS runs
@@ -28,10 +31,12 @@ addpath(toolbox);
 if exist('solidprops') ~= 3 %#ok<EXIST>
   error('octave_bench:noExtension', 'No solidprops extension in %s.', toolbox);
 end
+addpath(fullfile(toolbox, '..', 'bench'));
+host_share = exist('empty_results') == 3; %#ok<EXIST>
 
-printf('%10s %14s %14s %8s %14s %14s %8s %10s\n', 'triangles', ...
+printf('%10s %14s %14s %8s %14s %14s %8s %14s %10s\n', 'triangles', ...
        'ext 3 out', 'octave 3 out', 'ratio', 'ext 1 out', 'octave 1 out', ...
-       'ratio', 'agreement');
+       'ratio', 'host 3 out', 'agreement');
 for n = counts
   [P1, P2, P3, T, D] = torus_of(n);
   N = rows(P1);
@@ -40,14 +45,19 @@ for n = counts
   oct3 = best_time(@() call3(@vectorised_props, P1, P2, P3, T, D), repeats);
   ext1 = best_time(@() solidprops(P1, P2, P3, T, D), repeats);
   oct1 = best_time(@() vectorised_props(P1, P2, P3, T, D), repeats);
+  host3 = nan;
+  if host_share
+    host3 = best_time(@() call3(@empty_results, P1, P2, P3, T, D), repeats);
+  end
 
   [p, g, d] = solidprops(P1, P2, P3, T, D);
   [q, h, e] = vectorised_props(P1, P2, P3, T, D);
   agreement = max([relative(p, q), relative(g, h), relative(d, e)]);
 
-  printf('%10d %11.1f ns %11.1f ns %7.1fx %11.1f ns %11.1f ns %7.1fx %10.1e\n', ...
-         N, 1e9 * ext3 / N, 1e9 * oct3 / N, oct3 / ext3, ...
-         1e9 * ext1 / N, 1e9 * oct1 / N, oct1 / ext1, agreement);
+  printf(['%10d %11.1f ns %11.1f ns %7.1fx %11.1f ns %11.1f ns %7.1fx ' ...
+          '%11.1f ns %10.1e\n'], N, 1e9 * ext3 / N, 1e9 * oct3 / N, ...
+         oct3 / ext3, 1e9 * ext1 / N, 1e9 * oct1 / N, oct1 / ext1, ...
+         1e9 * host3 / N, agreement);
 end
 end
 
