@@ -41,18 +41,28 @@ for n = counts
   [P1, P2, P3, T, D] = torus_of(n);
   N = rows(P1);
 
-  ext3 = best_time(@() call3(@solidprops, P1, P2, P3, T, D), repeats);
-  oct3 = best_time(@() call3(@vectorised_props, P1, P2, P3, T, D), repeats);
-  ext1 = best_time(@() solidprops(P1, P2, P3, T, D), repeats);
-  oct1 = best_time(@() vectorised_props(P1, P2, P3, T, D), repeats);
-  host3 = nan;
+  % The host's share depends on the state of its allocator (whether results
+  % of this size come from fresh pages or from memory it keeps), so it is
+  % timed in turn with the extension, call for call.
+  ext3 = @() call3(@solidprops, P1, P2, P3, T, D);
   if host_share
-    host3 = best_time(@() call3(@empty_results, P1, P2, P3, T, D), repeats);
+    t = best_times({ext3, @() call3(@empty_results, P1, P2, P3, T, D)}, ...
+                   repeats);
+    [ext3, host3] = deal(t(1), t(2));
+  else
+    [ext3, host3] = deal(best_times({ext3}, repeats), nan);
   end
+  oct3 = best_times({@() call3(@vectorised_props, P1, P2, P3, T, D)}, repeats);
+  ext1 = best_times({@() solidprops(P1, P2, P3, T, D)}, repeats);
+  oct1 = best_times({@() vectorised_props(P1, P2, P3, T, D)}, repeats);
 
   [p, g, d] = solidprops(P1, P2, P3, T, D);
   [q, h, e] = vectorised_props(P1, P2, P3, T, D);
   agreement = max([relative(p, q), relative(g, h), relative(d, e)]);
+  if !(agreement < 1e-9)
+    error('octave_bench:disagreement', ...
+          'The extension and the Octave version differ by %g.', agreement);
+  end
 
   printf(['%10d %11.1f ns %11.1f ns %7.1fx %11.1f ns %11.1f ns %7.1fx ' ...
           '%11.1f ns %10.1e\n'], N, 1e9 * ext3 / N, 1e9 * oct3 / N, ...
@@ -65,12 +75,15 @@ function call3(f, P1, P2, P3, T, D)
 [~, ~, ~] = f(P1, P2, P3, T, D);
 end
 
-function t = best_time(f, repeats)
-t = inf;
+% The least time of REPEATS calls of each function of F, called in turn.
+function t = best_times(f, repeats)
+t = inf(1, numel(f));
 for k = 1:repeats
-  tic;
-  f();
-  t = min(t, toc);
+  for j = 1:numel(f)
+    tic;
+    f{j}();
+    t(j) = min(t(j), toc);
+  end
 end
 end
 
