@@ -64,8 +64,8 @@ set(SOLIDPROPS_WINDOWS_CACHE ${SOLIDPROPS_WINDOWS_DIR}/cross-cache.cmake
 
 # Everything that decides the bits of the library, in one file, so that the
 # reproducibility test configures a second build exactly like this one.
-# -O2 like the release builds here, and no debug information, which would
-# hold the build's paths.
+# -O2 like the release builds here (the vector paths add -O3 themselves), and
+# no debug information, which would hold the build's paths.
 file(CONFIGURE OUTPUT ${SOLIDPROPS_WINDOWS_CACHE} @ONLY CONTENT
 "set(CMAKE_TOOLCHAIN_FILE \"@PROJECT_SOURCE_DIR@/cmake/MingwToolchain.cmake\" CACHE FILEPATH \"\" FORCE)
 set(CMAKE_CXX_COMPILER \"@SOLIDPROPS_MINGW_CXX@\" CACHE FILEPATH \"\" FORCE)

@@ -250,45 +250,62 @@ inline void addPair(double *e, __m128d g) {
   _mm_storeu_pd(e, _mm_add_pd(_mm_loadu_pd(e), g));
 }
 
-// Adds the 90 terms of each of the four triangles to the blocks of its
-// corners. Every element sees its additions in triangle order and, within a
+// Forms elements m .. m + 3 (m, m + 1 at the end) of the three corner blocks
+// of the four triangles and adds them at once: only these twelve terms are
+// live at a time, where forming all 90 first would keep them in memory.
+// Every element sees its additions in triangle order and, within a
 // triangle, in corner order, which is all that shared vertices and rows such
 // as (2, 2, 5) can observe.
-inline void scatterQuad(double *grads, const double *T, std::ptrdiff_t N,
-                        std::ptrdiff_t i, const Quad g[3][30]) {
+template <class Divide, int m>
+inline void addQuadTerms(const lanes::TriangleSums<Quad> &s,
+                         const lanes::CornerView<Quad> corner[3],
+                         double *const block[4][3]) {
+  constexpr int count = m + 4 <= 30 ? 4 : 2;
+  Quad t[3][4];
+  for (int k = 0; k < 3; ++k)
+    lanes::cornerTerms<Divide, m, count>(s, corner[k], t[k]);
+  if constexpr (count == 4) {
+    for (int k = 0; k < 3; ++k)
+      transpose(t[k][0], t[k][1], t[k][2], t[k][3]);
+    for (int l = 0; l < 4; ++l)
+      for (int k = 0; k < 3; ++k)
+        addQuad(block[l][k] + m, t[k][l]);
+  } else {
+    __m128d q[3][4];
+    for (int k = 0; k < 3; ++k)
+      pairUp(t[k][0], t[k][1], q[k]);
+    for (int l = 0; l < 4; ++l)
+      for (int k = 0; k < 3; ++k)
+        addPair(block[l][k] + m, q[k][l]);
+  }
+}
+
+// Adds the 90 gradient terms of each of the four triangles to the blocks of
+// its corners.
+template <class Divide>
+inline void addQuadGradients(const lanes::Corners<Quad> &p,
+                             const lanes::TriangleSums<Quad> &s, double *grads,
+                             const double *T, std::ptrdiff_t N,
+                             std::ptrdiff_t i) {
   alignas(16) std::int32_t offset[3][4];
   for (int k = 0; k < 3; ++k)
     _mm_store_si128(reinterpret_cast<__m128i *>(offset[k]),
                     blockOffsets(T + i + k * N));
   double *block[4][3];
-  for (int l = 0; l < 4; ++l) {
-    for (int k = 0; k < 3; ++k)
-      block[l][k] = grads + offset[k][l];
-  }
-  // Unrolled, since the loop counters would otherwise cost about as much as
-  // the additions.
-#pragma GCC unroll 7
-  for (int m = 0; m < 28; m += 4) {
-    Quad t[3][4];
-    for (int k = 0; k < 3; ++k) {
-      t[k][0] = g[k][m];
-      t[k][1] = g[k][m + 1];
-      t[k][2] = g[k][m + 2];
-      t[k][3] = g[k][m + 3];
-      transpose(t[k][0], t[k][1], t[k][2], t[k][3]);
-    }
-#pragma GCC unroll 4
-    for (int l = 0; l < 4; ++l)
-#pragma GCC unroll 3
-      for (int k = 0; k < 3; ++k)
-        addQuad(block[l][k] + m, t[k][l]);
-  }
-  __m128d t[3][4];
-  for (int k = 0; k < 3; ++k)
-    pairUp(g[k][28], g[k][29], t[k]);
   for (int l = 0; l < 4; ++l)
     for (int k = 0; k < 3; ++k)
-      addPair(block[l][k] + 28, t[k][l]);
+      block[l][k] = grads + offset[k][l];
+  const lanes::CornerView<Quad> corner[3] = {lanes::cornerView(p, 0),
+                                             lanes::cornerView(p, 1),
+                                             lanes::cornerView(p, 2)};
+  addQuadTerms<Divide, 0>(s, corner, block);
+  addQuadTerms<Divide, 4>(s, corner, block);
+  addQuadTerms<Divide, 8>(s, corner, block);
+  addQuadTerms<Divide, 12>(s, corner, block);
+  addQuadTerms<Divide, 16>(s, corner, block);
+  addQuadTerms<Divide, 20>(s, corner, block);
+  addQuadTerms<Divide, 24>(s, corner, block);
+  addQuadTerms<Divide, 28>(s, corner, block);
 }
 
 // The scalar remainder, one triangle: the same lane kernels at F = double.
@@ -424,16 +441,16 @@ void accumulateTrianglesAvx2(const ColumnMatrix &P1, const ColumnMatrix &P2,
   for (; i + 4 <= N; i += 4) {
     const lanes::Corners<Quad> p = loadQuad(c, i);
     const lanes::TriangleSums<Quad> s = lanes::sumTriangle(p);
-    Quad w[10], g[3][30];
+    Quad w[10];
     if (fitsExactDivision(p)) {
       lanes::contributeMoments<FmaDivide>(s, w);
-      lanes::differentiateTriangle<FmaDivide>(p, s, g[0], g[1], g[2]);
+      addContributions(sums, w);
+      addQuadGradients<FmaDivide>(p, s, grads.data, T.data, N, i);
     } else {
       lanes::contributeMoments<TrueDivide>(s, w);
-      lanes::differentiateTriangle<TrueDivide>(p, s, g[0], g[1], g[2]);
+      addContributions(sums, w);
+      addQuadGradients<TrueDivide>(p, s, grads.data, T.data, N, i);
     }
-    addContributions(sums, w);
-    scatterQuad(grads.data, T.data, N, i, g);
   }
   raw = momentsOf(sums);
   for (; i < N; ++i)

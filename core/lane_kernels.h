@@ -125,80 +125,121 @@ SOLIDPROPS_LANE_INLINE void contributeMoments(const TriangleSums<F> &s,
   w[9] = Divide::by120(s.S21zx * s.nz);
 }
 
-/// The 30 derivatives of the contributions by the coordinates of corner k,
-/// followed cyclically by corners k1 and k2, in block order (element
-/// 10 c + r: moment r, coordinate c).
-template <class Divide, class F>
-SOLIDPROPS_LANE_INLINE void differentiateCorner(const TriangleSums<F> &s, F xk,
-                                                F yk, F zk, F xk1, F yk1, F zk1,
-                                                F xk2, F yk2, F zk2, F g[30]) {
-  // d n / d (coordinate c of corner k) = e_c x (p_k1 - p_k2).
-  const F dnxDy = zk1 - zk2, dnxDz = yk2 - yk1;
-  const F dnyDx = zk2 - zk1, dnyDz = xk1 - xk2;
-  const F dnzDx = yk1 - yk2, dnzDy = xk2 - xk1;
+/// Corner k of the triangles, followed cyclically by corners k1 and k2.
+template <class F> struct CornerView {
+  F xk, yk, zk, xk1, yk1, zk1, xk2, yk2, zk2;
+};
 
-  const F dS3x = cornerDS3(xk, xk1, xk2);
-  const F dS3y = cornerDS3(yk, yk1, yk2);
-  const F dS3z = cornerDS3(zk, zk1, zk2);
-
-  F *gx = g;
-  F *gy = g + 10;
-  F *gz = g + 20;
-
-  gx[0] = Divide::by6(s.nx);
-  gy[0] = Divide::by6(s.S1x * dnxDy);
-  gz[0] = Divide::by6(s.S1x * dnxDz);
-
-  gx[1] = Divide::by24(cornerDS2(xk, xk1, xk2) * s.nx);
-  gy[1] = Divide::by24(s.S2x * dnxDy);
-  gz[1] = Divide::by24(s.S2x * dnxDz);
-
-  gx[2] = Divide::by24(s.S2y * dnyDx);
-  gy[2] = Divide::by24(cornerDS2(yk, yk1, yk2) * s.ny);
-  gz[2] = Divide::by24(s.S2y * dnyDz);
-
-  gx[3] = Divide::by24(s.S2z * dnzDx);
-  gy[3] = Divide::by24(s.S2z * dnzDy);
-  gz[3] = Divide::by24(cornerDS2(zk, zk1, zk2) * s.nz);
-
-  gx[4] = Divide::by60(dS3x * s.nx);
-  gy[4] = Divide::by60(s.S3x * dnxDy);
-  gz[4] = Divide::by60(s.S3x * dnxDz);
-
-  gx[5] = Divide::by60(s.S3y * dnyDx);
-  gy[5] = Divide::by60(dS3y * s.ny);
-  gz[5] = Divide::by60(s.S3y * dnyDz);
-
-  gx[6] = Divide::by60(s.S3z * dnzDx);
-  gy[6] = Divide::by60(s.S3z * dnzDy);
-  gz[6] = Divide::by60(dS3z * s.nz);
-
-  // dS21(a, b)/db_k = dS3(a)/da_k: the product moments get a second product
-  // where their linear letter is the coordinate.
-  gx[7] = Divide::by120(cornerDS21(xk, xk1, xk2, yk, yk1, yk2) * s.nx);
-  gy[7] = Divide::by120(dS3x * s.nx + s.S21xy * dnxDy);
-  gz[7] = Divide::by120(s.S21xy * dnxDz);
-
-  gx[8] = Divide::by120(s.S21yz * dnyDx);
-  gy[8] = Divide::by120(cornerDS21(yk, yk1, yk2, zk, zk1, zk2) * s.ny);
-  gz[8] = Divide::by120(dS3y * s.ny + s.S21yz * dnyDz);
-
-  gx[9] = Divide::by120(dS3z * s.nz + s.S21zx * dnzDx);
-  gy[9] = Divide::by120(s.S21zx * dnzDy);
-  gz[9] = Divide::by120(cornerDS21(zk, zk1, zk2, xk, xk1, xk2) * s.nz);
+template <class F>
+SOLIDPROPS_LANE_INLINE CornerView<F> cornerView(const Corners<F> &p, int k) {
+  if (k == 0)
+    return {p.x1, p.y1, p.z1, p.x2, p.y2, p.z2, p.x3, p.y3, p.z3};
+  if (k == 1)
+    return {p.x2, p.y2, p.z2, p.x3, p.y3, p.z3, p.x1, p.y1, p.z1};
+  return {p.x3, p.y3, p.z3, p.x1, p.y1, p.z1, p.x2, p.y2, p.z2};
 }
 
-/// The 90 gradient terms of the triangles, corner by corner.
+/// Element E of the block of corner k (element 10 c + r: the derivative of
+/// contribution r by coordinate c of the corner). Each term is
+/// (dQ/dq n_a + Q dn_a/dq) / d with the identically vanishing product left
+/// out; d n / d (coordinate c of corner k) = e_c x (p_k1 - p_k2). Shared
+/// factors are written out in every term that uses them: evaluating one
+/// twice gives the same bits, and an optimising compiler forms it once.
+template <class Divide, int E, class F>
+SOLIDPROPS_LANE_INLINE F cornerTerm(const TriangleSums<F> &s,
+                                    const CornerView<F> &c) {
+  const F dnxDy = c.zk1 - c.zk2, dnxDz = c.yk2 - c.yk1;
+  const F dnyDx = c.zk2 - c.zk1, dnyDz = c.xk1 - c.xk2;
+  const F dnzDx = c.yk1 - c.yk2, dnzDy = c.xk2 - c.xk1;
+  if constexpr (E == 0)
+    return Divide::by6(s.nx);
+  else if constexpr (E == 10)
+    return Divide::by6(s.S1x * dnxDy);
+  else if constexpr (E == 20)
+    return Divide::by6(s.S1x * dnxDz);
+  else if constexpr (E == 1)
+    return Divide::by24(cornerDS2(c.xk, c.xk1, c.xk2) * s.nx);
+  else if constexpr (E == 11)
+    return Divide::by24(s.S2x * dnxDy);
+  else if constexpr (E == 21)
+    return Divide::by24(s.S2x * dnxDz);
+  else if constexpr (E == 2)
+    return Divide::by24(s.S2y * dnyDx);
+  else if constexpr (E == 12)
+    return Divide::by24(cornerDS2(c.yk, c.yk1, c.yk2) * s.ny);
+  else if constexpr (E == 22)
+    return Divide::by24(s.S2y * dnyDz);
+  else if constexpr (E == 3)
+    return Divide::by24(s.S2z * dnzDx);
+  else if constexpr (E == 13)
+    return Divide::by24(s.S2z * dnzDy);
+  else if constexpr (E == 23)
+    return Divide::by24(cornerDS2(c.zk, c.zk1, c.zk2) * s.nz);
+  else if constexpr (E == 4)
+    return Divide::by60(cornerDS3(c.xk, c.xk1, c.xk2) * s.nx);
+  else if constexpr (E == 14)
+    return Divide::by60(s.S3x * dnxDy);
+  else if constexpr (E == 24)
+    return Divide::by60(s.S3x * dnxDz);
+  else if constexpr (E == 5)
+    return Divide::by60(s.S3y * dnyDx);
+  else if constexpr (E == 15)
+    return Divide::by60(cornerDS3(c.yk, c.yk1, c.yk2) * s.ny);
+  else if constexpr (E == 25)
+    return Divide::by60(s.S3y * dnyDz);
+  else if constexpr (E == 6)
+    return Divide::by60(s.S3z * dnzDx);
+  else if constexpr (E == 16)
+    return Divide::by60(s.S3z * dnzDy);
+  else if constexpr (E == 26)
+    return Divide::by60(cornerDS3(c.zk, c.zk1, c.zk2) * s.nz);
+  // dS21(a, b)/db_k = dS3(a)/da_k: the product moments get a second product
+  // where their linear letter is the coordinate.
+  else if constexpr (E == 7)
+    return Divide::by120(cornerDS21(c.xk, c.xk1, c.xk2, c.yk, c.yk1, c.yk2) *
+                         s.nx);
+  else if constexpr (E == 17)
+    return Divide::by120(cornerDS3(c.xk, c.xk1, c.xk2) * s.nx +
+                         s.S21xy * dnxDy);
+  else if constexpr (E == 27)
+    return Divide::by120(s.S21xy * dnxDz);
+  else if constexpr (E == 8)
+    return Divide::by120(s.S21yz * dnyDx);
+  else if constexpr (E == 18)
+    return Divide::by120(cornerDS21(c.yk, c.yk1, c.yk2, c.zk, c.zk1, c.zk2) *
+                         s.ny);
+  else if constexpr (E == 28)
+    return Divide::by120(cornerDS3(c.yk, c.yk1, c.yk2) * s.ny +
+                         s.S21yz * dnyDz);
+  else if constexpr (E == 9)
+    return Divide::by120(cornerDS3(c.zk, c.zk1, c.zk2) * s.nz +
+                         s.S21zx * dnzDx);
+  else if constexpr (E == 19)
+    return Divide::by120(s.S21zx * dnzDy);
+  else
+    return Divide::by120(cornerDS21(c.zk, c.zk1, c.zk2, c.xk, c.xk1, c.xk2) *
+                         s.nz);
+}
+
+/// Elements First .. First + Count - 1 of the block of corner c, in order.
+template <class Divide, int First, int Count, class F>
+SOLIDPROPS_LANE_INLINE void cornerTerms(const TriangleSums<F> &s,
+                                        const CornerView<F> &c, F *out) {
+  if constexpr (Count > 0) {
+    static_assert(First >= 0 && First + Count <= 30, "a block has 30 terms");
+    out[0] = cornerTerm<Divide, First>(s, c);
+    cornerTerms<Divide, First + 1, Count - 1>(s, c, out + 1);
+  }
+}
+
+/// The 90 gradient terms of the triangles, corner by corner, in block order.
 template <class Divide, class F>
 SOLIDPROPS_LANE_INLINE void
 differentiateTriangle(const Corners<F> &p, const TriangleSums<F> &s, F g1[30],
                       F g2[30], F g3[30]) {
-  differentiateCorner<Divide>(s, p.x1, p.y1, p.z1, p.x2, p.y2, p.z2, p.x3, p.y3,
-                              p.z3, g1);
-  differentiateCorner<Divide>(s, p.x2, p.y2, p.z2, p.x3, p.y3, p.z3, p.x1, p.y1,
-                              p.z1, g2);
-  differentiateCorner<Divide>(s, p.x3, p.y3, p.z3, p.x1, p.y1, p.z1, p.x2, p.y2,
-                              p.z2, g3);
+  cornerTerms<Divide, 0, 30>(s, cornerView(p, 0), g1);
+  cornerTerms<Divide, 0, 30>(s, cornerView(p, 1), g2);
+  cornerTerms<Divide, 0, 30>(s, cornerView(p, 2), g3);
 }
 
 /// The finished Vol, Mx, My, Mz and the products of them that every

@@ -33,7 +33,9 @@ if exist('OCTAVE_VERSION', 'builtin')
   % Octave has no 32-bit compatibility API names; octave_compat.cpp maps
   % the one the gateway uses onto Octave's own.
   sources{end+1} = fullfile(root, 'host', 'octave_compat.cpp');
-  flags = {'-O2', '-std=c++17', '-ffp-contract=off', '-fno-fast-math', ...
+  % -O3 for the vector paths' short fixed loops; no level changes the
+  % floating-point semantics.
+  flags = {'-O3', '-std=c++17', '-ffp-contract=off', '-fno-fast-math', ...
            '-fvisibility=hidden'};
   if is_x86(computer())
     flags = [flags, {'-msse2', '-mfpmath=sse'}];
@@ -57,7 +59,7 @@ else
     if is_x86(computer('arch'))
       cxx = [cxx ' -msse2 -mfpmath=sse'];
     end
-    flags = {['CXXFLAGS=$CXXFLAGS ' cxx]};
+    flags = {['CXXFLAGS=$CXXFLAGS ' cxx], 'CXXOPTIMFLAGS=$CXXOPTIMFLAGS -O3'};
   end
   % -compatibleArrayDims: the gateway calls the 32-bit compatibility API.
   mex('-compatibleArrayDims', '-O', '-outdir', here, '-output', 'solidprops', ...
