@@ -332,6 +332,22 @@ inline void sumOne(const CornerColumns &c, std::ptrdiff_t i, RawMoments &raw) {
   addContribution(raw, w);
 }
 
+// The inverse of the lanes of the vertex passes: e[j] holds element j of
+// four consecutive rows of n = 4 q + 2 doubles that start at o; transposes
+// e in place and stores the rows.
+template <int n> inline void storeRows(Quad *e, double *o) {
+  static_assert(n % 4 == 2, "rows of 4 q + 2 elements");
+  for (int m = 0; m + 2 < n; m += 4) {
+    transpose(e[m], e[m + 1], e[m + 2], e[m + 3]);
+    for (int r = 0; r < 4; ++r)
+      _mm256_storeu_pd(o + r * n + m, e[m + r]);
+  }
+  __m128d tail[4];
+  pairUp(e[n - 2], e[n - 1], tail);
+  for (int r = 0; r < 4; ++r)
+    _mm_storeu_pd(o + r * n + n - 2, tail[r]);
+}
+
 // ---------------------------------------------------------------------------
 // The vertex passes, four blocks at a time: each block is transposed into
 // lanes, converted and projected by the lane kernels, and transposed back.
@@ -365,36 +381,9 @@ void convertAll(const RawMoments &raw, const ColumnMatrix &grads,
       Quad out[10];
       lanes::projectBlock(e, _mm256_loadu_pd(d), _mm256_loadu_pd(d + V),
                           _mm256_loadu_pd(d + 2 * V), out);
-      double *o0 = dirDerivs + 10 * v;
-      double *o1 = o0 + 10, *o2 = o0 + 20, *o3 = o0 + 30;
-      for (int m = 0; m < 8; m += 4) {
-        transpose(out[m], out[m + 1], out[m + 2], out[m + 3]);
-        _mm256_storeu_pd(o0 + m, out[m]);
-        _mm256_storeu_pd(o1 + m, out[m + 1]);
-        _mm256_storeu_pd(o2 + m, out[m + 2]);
-        _mm256_storeu_pd(o3 + m, out[m + 3]);
-      }
-      __m128d tail[4];
-      pairUp(out[8], out[9], tail);
-      _mm_storeu_pd(o0 + 8, tail[0]);
-      _mm_storeu_pd(o1 + 8, tail[1]);
-      _mm_storeu_pd(o2 + 8, tail[2]);
-      _mm_storeu_pd(o3 + 8, tail[3]);
+      storeRows<10>(out, dirDerivs + 10 * v);
     }
-
-    for (int m = 0; m < 28; m += 4) {
-      transpose(e[m], e[m + 1], e[m + 2], e[m + 3]);
-      _mm256_storeu_pd(b0 + m, e[m]);
-      _mm256_storeu_pd(b1 + m, e[m + 1]);
-      _mm256_storeu_pd(b2 + m, e[m + 2]);
-      _mm256_storeu_pd(b3 + m, e[m + 3]);
-    }
-    __m128d tail[4];
-    pairUp(e[28], e[29], tail);
-    _mm_storeu_pd(b0 + 28, tail[0]);
-    _mm_storeu_pd(b1 + 28, tail[1]);
-    _mm_storeu_pd(b2 + 28, tail[2]);
-    _mm_storeu_pd(b3 + 28, tail[3]);
+    storeRows<30>(e, b0);
   }
   for (; v < V; ++v) {
     double *block = grads.data + 30 * v;
