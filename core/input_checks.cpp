@@ -47,7 +47,7 @@ bool isChunkValid(const double *column, double last) {
 
 } // namespace
 
-InvalidVertexNumber findInvalidVertexNumber(const ColumnMatrix &T,
+InvalidVertexNumber findInvalidVertexNumber(const ConstColumnMatrix &T,
                                             std::int32_t V) {
   const std::ptrdiff_t N = T.rows;
   const double last = static_cast<double>(V);

@@ -27,12 +27,23 @@
 
 namespace solidprops {
 
-/// A view of a column-major matrix of doubles: element (r, c), counted from
-/// 0, lies at data[r + c * rows]. The view owns nothing.
+/// A read-only view of a column-major matrix of doubles: element (r, c),
+/// counted from 0, lies at data[r + c * rows]. The view owns nothing. Every
+/// input is one, so the core cannot write to an input.
+struct ConstColumnMatrix {
+  std::int32_t rows;
+  std::int32_t cols;
+  const double *data;
+};
+
+/// A writable view of a column-major matrix of doubles, laid out as
+/// ConstColumnMatrix: every result is one. It converts to a read-only view.
 struct ColumnMatrix {
   std::int32_t rows;
   std::int32_t cols;
   double *data;
+
+  operator ConstColumnMatrix() const { return {rows, cols, data}; }
 };
 
 /// The ten raw volume moments: integrals over the solid of 1, x, y, z, x^2,
@@ -91,10 +102,12 @@ constexpr std::int64_t kMaxTriangleCount = 2147483647;
 /// host's NaN, which Inf - Inf also makes, and another), a NaN result may
 /// differ in its sign bit or payload between builds and paths. Inputs whose
 /// NaNs all have the host's bits give the same bits everywhere.
-void computeMassProperties(const ColumnMatrix &P1, const ColumnMatrix &P2,
-                           const ColumnMatrix &P3, const ColumnMatrix &T,
-                           const ColumnMatrix &D, const ColumnMatrix &props,
-                           const ColumnMatrix &grads,
+void computeMassProperties(const ConstColumnMatrix &P1,
+                           const ConstColumnMatrix &P2,
+                           const ConstColumnMatrix &P3,
+                           const ConstColumnMatrix &T,
+                           const ConstColumnMatrix &D,
+                           const ColumnMatrix &props, const ColumnMatrix &grads,
                            const ColumnMatrix &dirDerivs);
 
 /// Computes the first result alone, for a caller that asks for props only.
@@ -107,8 +120,9 @@ void computeMassProperties(const ColumnMatrix &P1, const ColumnMatrix &P2,
 ///
 /// Reads neither vertex numbers nor direction vectors, so it needs neither
 /// T nor D and places nothing by vertex numbers.
-void computeMassPropertiesOnly(const ColumnMatrix &P1, const ColumnMatrix &P2,
-                               const ColumnMatrix &P3,
+void computeMassPropertiesOnly(const ConstColumnMatrix &P1,
+                               const ConstColumnMatrix &P2,
+                               const ConstColumnMatrix &P3,
                                const ColumnMatrix &props);
 
 /// Computes the first two results, for a caller that asks for props and
@@ -122,10 +136,10 @@ void computeMassPropertiesOnly(const ColumnMatrix &P1, const ColumnMatrix &P2,
 ///
 /// Both results are bit for bit those of computeMassProperties with any D of
 /// V rows. Reads no D.
-void computeMassPropertiesAndGradients(const ColumnMatrix &P1,
-                                       const ColumnMatrix &P2,
-                                       const ColumnMatrix &P3,
-                                       const ColumnMatrix &T,
+void computeMassPropertiesAndGradients(const ConstColumnMatrix &P1,
+                                       const ConstColumnMatrix &P2,
+                                       const ConstColumnMatrix &P3,
+                                       const ConstColumnMatrix &T,
                                        const ColumnMatrix &props,
                                        const ColumnMatrix &grads);
 
@@ -154,12 +168,6 @@ void massPropertiesFromRaw(const RawMoments &raw, const ColumnMatrix &props);
 // ---------------------------------------------------------------------------
 // Vertex gradients of the raw moments.
 
-/// The first column of grads of the vertex with stored number t:
-/// (t - 1.0) * 3.0 truncated toward zero. Assumes t is a whole number from 1
-/// to V (findInvalidVertexNumber); other values are not representable or
-/// address columns outside the vertex's block.
-std::int32_t vertexBlockColumn(double t);
-
 /// Adds the 90 partial derivatives of one triangle's raw-moment contributions
 /// with respect to its nine corner coordinates into grads (10 x 3V), at the
 /// blocks of the vertices numbered t1, t2, t3. For every element the corners
@@ -172,19 +180,6 @@ void scatterTriangleGradients(const double p1[3], const double p2[3],
 // ---------------------------------------------------------------------------
 // Mass-property gradients and directional derivatives.
 
-/// Derivative of A / W by the quotient rule, over the common denominator W*W.
-double quotientDerivative(double A, double W, double dA, double dW);
-
-/// Derivative of M1 + M2 - (A*A + B*B) / W, an axial moment of inertia about
-/// the centroid written in raw sums.
-double axialInertiaDerivative(double A, double B, double W, double dM1,
-                              double dM2, double dA, double dB, double dW);
-
-/// Derivative of A*B / W - M, an off-diagonal inertia entry written in raw
-/// sums.
-double productInertiaDerivative(double A, double B, double W, double dM,
-                                double dA, double dB, double dW);
-
 /// Replaces each vertex block of grads (10 x 3V), in place, by the derivatives
 /// of the ten MassProperties, reading only Vol, Mx, My and Mz of the finished,
 /// undivided raw sums.
@@ -193,7 +188,8 @@ void convertVertexGradients(const RawMoments &raw, const ColumnMatrix &grads);
 /// Writes every column v of dirDerivs (10 x V) as the converted block of
 /// vertex v (grads, 10 x 3V) times row v of D (V x 3), accumulated from +0.0
 /// in the order x, y, z.
-void projectVertexGradients(const ColumnMatrix &grads, const ColumnMatrix &D,
+void projectVertexGradients(const ConstColumnMatrix &grads,
+                            const ConstColumnMatrix &D,
                             const ColumnMatrix &dirDerivs);
 
 // ---------------------------------------------------------------------------
@@ -210,7 +206,7 @@ struct InvalidVertexNumber {
 /// Finds the first vertex number of T (N x 3), in row order and then corner
 /// order, that is not a whole number from 1 to V: NaN, infinities, fractions,
 /// values below 1 or above V. Reads T only.
-InvalidVertexNumber findInvalidVertexNumber(const ColumnMatrix &T,
+InvalidVertexNumber findInvalidVertexNumber(const ConstColumnMatrix &T,
                                             std::int32_t V);
 
 } // namespace solidprops

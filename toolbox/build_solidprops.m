@@ -68,21 +68,16 @@ end
 fprintf('built %s\n', fullfile(here, ['solidprops.' mex_extension()]));
 end
 
-% The core's sources as its CMake build lists them, so that both builds
-% compile the same files.
+% The core's sources, from the list that its CMake build reads too.
 function sources = core_sources(root)
-text = fileread(fullfile(root, 'core', 'CMakeLists.txt'));
-block = regexp(text, 'add_library\(\s*solidprops_core\s+STATIC([^)]*)\)', ...
-               'tokens', 'once');
-if isempty(block)
-  error('solidprops:build', 'No solidprops_core sources in %s.', ...
-        fullfile(root, 'core', 'CMakeLists.txt'));
+list = fullfile(root, 'core', 'sources.txt');
+lines = strtrim(strsplit(fileread(list), {"\r\n", "\n"}));
+names = lines(~cellfun(@isempty, lines) & ~strncmp(lines, '#', 1));
+if isempty(names)
+  error('solidprops:build', 'No core sources listed in %s.', list);
 end
-names = regexp(block{1}, '[\w.-]+\.cpp', 'match');
-sources = cell(1, numel(names));
-for k = 1:numel(names)
-  sources{k} = fullfile(root, 'core', names{k});
-end
+sources = cellfun(@(name) fullfile(root, 'core', name), names, ...
+                  'UniformOutput', false);
 end
 
 function yes = is_x86(arch)

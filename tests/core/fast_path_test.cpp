@@ -4,7 +4,7 @@
 // Inputs are chosen to reach every lane of a vector and the scalar
 // remainder, shared and repeated vertex numbers, and the values at which the
 // AVX2 path must leave its FMA division for the hardware one.
-#include "core/kernel_paths.h"
+#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
 
 #include <gtest/gtest.h>
@@ -274,9 +274,10 @@ Results runFull(Case c, Runner runner) {
   switch (runner) {
   case Runner::portable:
   case Runner::avx2:
-    computeMassPropertiesWith(
-        runner == Runner::avx2 ? KernelPath::avx2 : KernelPath::portable, v.P1,
-        v.P2, v.P3, v.T, v.D, v.props, v.grads, v.dirDerivs);
+    computeMassPropertiesWith(runner == Runner::avx2 ? EvaluationPath::avx2
+                                                     : EvaluationPath::portable,
+                              v.P1, v.P2, v.P3, v.T, v.D, v.props, v.grads,
+                              v.dirDerivs);
     break;
   case Runner::dispatched:
     computeMassProperties(v.P1, v.P2, v.P3, v.T, v.D, v.props, v.grads,
@@ -289,8 +290,8 @@ Results runFull(Case c, Runner runner) {
 Results runReference(Case c) {
   Results r = blankResults(c);
   const Views v = viewsOf(c, r);
-  computeMassPropertiesReference(v.P1, v.P2, v.P3, v.T, v.D, v.props, v.grads,
-                                 v.dirDerivs);
+  computeMassPropertiesWith(EvaluationPath::straightforward, v.P1, v.P2, v.P3,
+                            v.T, v.D, v.props, v.grads, v.dirDerivs);
   return r;
 }
 
@@ -302,8 +303,9 @@ Results runOne(Case c, Runner runner) {
   if (runner == Runner::dispatched)
     computeMassPropertiesOnly(v.P1, v.P2, v.P3, v.props);
   else
-    computeMassPropertiesOnlyWith(runner == Runner::avx2 ? KernelPath::avx2
-                                                         : KernelPath::portable,
+    computeMassPropertiesOnlyWith(runner == Runner::avx2
+                                      ? EvaluationPath::avx2
+                                      : EvaluationPath::portable,
                                   v.P1, v.P2, v.P3, v.props);
   return r;
 }
@@ -315,8 +317,9 @@ Results runTwo(Case c, Runner runner) {
     computeMassPropertiesAndGradients(v.P1, v.P2, v.P3, v.T, v.props, v.grads);
   else
     computeMassPropertiesAndGradientsWith(
-        runner == Runner::avx2 ? KernelPath::avx2 : KernelPath::portable, v.P1,
-        v.P2, v.P3, v.T, v.props, v.grads);
+        runner == Runner::avx2 ? EvaluationPath::avx2
+                               : EvaluationPath::portable,
+        v.P1, v.P2, v.P3, v.T, v.props, v.grads);
   return r;
 }
 
@@ -382,7 +385,8 @@ void expectSameResults(const Case &c, Runner runner) {
 class PathBits : public ::testing::TestWithParam<Runner> {
 protected:
   void SetUp() override {
-    if (GetParam() == Runner::avx2 && !isKernelPathAvailable(KernelPath::avx2))
+    if (GetParam() == Runner::avx2 &&
+        !isEvaluationPathAvailable(EvaluationPath::avx2))
       GTEST_SKIP() << "this processor (or build) has no AVX2 and FMA; the "
                       "AVX2 path is not tested here";
   }
@@ -450,17 +454,18 @@ TEST(PathChoice, FollowsTheProcessor) {
 #else
   const bool avx2 = false;
 #endif
-  EXPECT_EQ(detectKernelPath(), avx2 ? KernelPath::avx2 : KernelPath::portable);
-  EXPECT_EQ(isKernelPathAvailable(KernelPath::avx2), avx2);
-  EXPECT_TRUE(isKernelPathAvailable(KernelPath::portable));
-  EXPECT_TRUE(isKernelPathAvailable(KernelPath::reference));
+  EXPECT_EQ(detectEvaluationPath(),
+            avx2 ? EvaluationPath::avx2 : EvaluationPath::portable);
+  EXPECT_EQ(isEvaluationPathAvailable(EvaluationPath::avx2), avx2);
+  EXPECT_TRUE(isEvaluationPathAvailable(EvaluationPath::portable));
+  EXPECT_TRUE(isEvaluationPathAvailable(EvaluationPath::straightforward));
 }
 
 #if SOLIDPROPS_HAVE_AVX2_PATH
 // The FMA division against the hardware one, over random significands in
 // every binade that the range guard admits, and at the edges.
 TEST(Avx2Division, MatchesTheHardwareDivision) {
-  if (!isKernelPathAvailable(KernelPath::avx2))
+  if (!isEvaluationPathAvailable(EvaluationPath::avx2))
     GTEST_SKIP() << "this processor has no AVX2 and FMA";
   std::mt19937_64 rng(2024);
   std::vector<double> x;

@@ -4,6 +4,7 @@
 #define SOLIDPROPS_TESTS_CORE_FIXTURES_H
 
 #include "core/mass_properties.h"
+#include "core/mass_properties_internal.h"
 
 #include <gtest/gtest.h>
 

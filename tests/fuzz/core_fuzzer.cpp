@@ -16,8 +16,9 @@
 //     match any NaN), for the reference, portable and AVX2 paths, the paths
 //     the dispatch picks, and the one- and two-result operations.
 // Any failure aborts with a message; libFuzzer keeps the input.
-#include "core/kernel_paths.h"
+#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
+#include "core/mass_properties_internal.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/guarded_buffer.h"
 
@@ -208,13 +209,13 @@ InvalidVertexNumber firstInvalid(const Inputs &x) {
   return {false, -1, -1, 0.0};
 }
 
-const char *pathName(KernelPath path) {
+const char *pathName(EvaluationPath path) {
   switch (path) {
-  case KernelPath::reference:
+  case EvaluationPath::straightforward:
     return "reference";
-  case KernelPath::portable:
+  case EvaluationPath::portable:
     return "portable";
-  case KernelPath::avx2:
+  case EvaluationPath::avx2:
     return "avx2";
   }
   return "?";
@@ -239,10 +240,10 @@ void checkVertexNumbers(const Inputs &x, GuardedInputs &in) {
 void checkPropsOnly(const Inputs &x, GuardedInputs &in, const Layout &layout,
                     const std::vector<double> *want) {
   std::vector<double> first;
-  const KernelPath paths[3] = {KernelPath::reference, KernelPath::portable,
-                               KernelPath::avx2};
+  const EvaluationPath paths[3] = {EvaluationPath::straightforward, EvaluationPath::portable,
+                               EvaluationPath::avx2};
   for (int p = -1; p < 3; ++p) {
-    if (p >= 0 && !isKernelPathAvailable(paths[p]))
+    if (p >= 0 && !isEvaluationPathAvailable(paths[p]))
       continue;
     GuardedResults out(x.V, layout);
     const ColumnMatrix P1 = in.view(in.P1, x.N), P2 = in.view(in.P2, x.N),
@@ -277,17 +278,17 @@ Reference checkFullCalls(const Inputs &x, GuardedInputs &in,
   Reference ref;
   {
     GuardedResults out(x.V, layout);
-    computeMassPropertiesReference(P1, P2, P3, T, D, out.propsView(),
+    computeMassPropertiesWith(EvaluationPath::straightforward, P1, P2, P3, T, D, out.propsView(),
                                    out.gradsView(), out.dirDerivsView());
     in.checkUnchanged("computeMassPropertiesReference");
     out.check("computeMassPropertiesReference", true, true);
     ref = {out.props.values(), out.grads.values(), out.dirDerivs.values()};
   }
 
-  const KernelPath paths[3] = {KernelPath::reference, KernelPath::portable,
-                               KernelPath::avx2};
+  const EvaluationPath paths[3] = {EvaluationPath::straightforward, EvaluationPath::portable,
+                               EvaluationPath::avx2};
   for (int p = -1; p < 3; ++p) {
-    if (p >= 0 && !isKernelPathAvailable(paths[p]))
+    if (p >= 0 && !isEvaluationPathAvailable(paths[p]))
       continue;
     const std::string on =
         p < 0 ? std::string() : std::string(" on ") + pathName(paths[p]);
@@ -390,10 +391,10 @@ void checkPhases(const Inputs &x, GuardedInputs &in, const Layout &layout,
                      D = in.view(in.D, x.V);
   const std::vector<double> rawWant = rawValues(raw);
   const std::vector<double> summedGrads = out.grads.values();
-  const KernelPath paths[3] = {KernelPath::reference, KernelPath::portable,
-                               KernelPath::avx2};
-  for (KernelPath path : paths) {
-    if (!isKernelPathAvailable(path))
+  const EvaluationPath paths[3] = {EvaluationPath::straightforward, EvaluationPath::portable,
+                               EvaluationPath::avx2};
+  for (EvaluationPath path : paths) {
+    if (!isEvaluationPathAvailable(path))
       continue;
     const std::string on = std::string(" on ") + pathName(path);
     RawMoments sums = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
@@ -440,10 +441,10 @@ void checkFreeRaw(const Inputs &x, GuardedInputs &in, const Layout &layout,
   massPropertiesFromRaw(raw, want.propsView());
   want.check("the vertex passes on free raw sums", true, true);
 
-  const KernelPath paths[3] = {KernelPath::reference, KernelPath::portable,
-                               KernelPath::avx2};
-  for (KernelPath path : paths) {
-    if (!isKernelPathAvailable(path))
+  const EvaluationPath paths[3] = {EvaluationPath::straightforward, EvaluationPath::portable,
+                               EvaluationPath::avx2};
+  for (EvaluationPath path : paths) {
+    if (!isEvaluationPathAvailable(path))
       continue;
     const std::string on = std::string(" on ") + pathName(path);
     GuardedResults out(x.V, layout);

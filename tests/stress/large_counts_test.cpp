@@ -4,8 +4,9 @@
 // vertex V at column 3(V - 1) and touch nothing else. grads is a 16 GiB
 // mapping that reserves no memory; only the pages of the blocks that the
 // triangles name become resident, and mincore shows which did.
-#include "core/kernel_paths.h"
+#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
+#include "core/mass_properties_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -129,9 +130,9 @@ TEST(LargeCounts, TrianglePassAtTheLargestVertexNumbersOnEveryPath) {
   }
 
   std::vector<std::vector<double>> want;
-  for (KernelPath path :
-       {KernelPath::reference, KernelPath::portable, KernelPath::avx2}) {
-    if (!isKernelPathAvailable(path))
+  for (EvaluationPath path :
+       {EvaluationPath::straightforward, EvaluationPath::portable, EvaluationPath::avx2}) {
+    if (!isEvaluationPathAvailable(path))
       continue;
     SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path));
     SparseGrads grads;
@@ -147,7 +148,7 @@ TEST(LargeCounts, TrianglePassAtTheLargestVertexNumbersOnEveryPath) {
     std::vector<std::vector<double>> blocks;
     for (std::int32_t v : t.named)
       blocks.push_back(grads.block(v));
-    if (path == KernelPath::reference) {
+    if (path == EvaluationPath::straightforward) {
       want = blocks;
       // The last vertex received terms: its block is where it belongs.
       bool nonzero = false;

@@ -1,6 +1,6 @@
 #include "tests/windows/host_case_runner.h"
 
-#include "core/kernel_paths.h"
+#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
 #include "host/mex_api.h"
 
@@ -715,13 +715,13 @@ HostCase caseOf(const Mesh &m, int nout) {
   return c;
 }
 
-const char *pathName(KernelPath path) {
+const char *pathName(EvaluationPath path) {
   switch (path) {
-  case KernelPath::reference:
+  case EvaluationPath::straightforward:
     return "reference";
-  case KernelPath::portable:
+  case EvaluationPath::portable:
     return "portable";
-  case KernelPath::avx2:
+  case EvaluationPath::avx2:
     return "avx2";
   }
   return "?";
@@ -734,9 +734,9 @@ void compareWithPaths(const Mesh &m, const Outcome &full, Failures &failures) {
   std::vector<double> P1 = m.P1, P2 = m.P2, P3 = m.P3, T = m.T, D = m.D;
   const ColumnMatrix cP1{m.N, 3, P1.data()}, cP2{m.N, 3, P2.data()},
       cP3{m.N, 3, P3.data()}, cT{m.N, 3, T.data()}, cD{m.V, 3, D.data()};
-  for (KernelPath path :
-       {KernelPath::reference, KernelPath::portable, KernelPath::avx2}) {
-    if (!isKernelPathAvailable(path))
+  for (EvaluationPath path :
+       {EvaluationPath::straightforward, EvaluationPath::portable, EvaluationPath::avx2}) {
+    if (!isEvaluationPathAvailable(path))
       continue;
     const std::string where = m.name + " (" + pathName(path) + " path)";
     std::vector<double> props(10, nan), grads(30 * m.V, nan),
@@ -841,14 +841,14 @@ int runHostCases(Gateway gateway, const std::string &transcriptPath,
   }
 
   std::string paths;
-  for (KernelPath path :
-       {KernelPath::reference, KernelPath::portable, KernelPath::avx2})
-    if (isKernelPathAvailable(path))
+  for (EvaluationPath path :
+       {EvaluationPath::straightforward, EvaluationPath::portable, EvaluationPath::avx2})
+    if (isEvaluationPathAvailable(path))
       paths += std::string(" ") + pathName(path);
   std::printf("%d accepted and %d refused calls, %d generated meshes; "
               "evaluation paths compared:%s; dispatched: %s\n",
               accepted, refused, static_cast<int>(meshes.size()), paths.c_str(),
-              pathName(detectKernelPath()));
+              pathName(detectEvaluationPath()));
   std::printf("%d checks failed\n", failures.count());
   return failures.count() == 0 ? 0 : 1;
 }
