@@ -21,6 +21,14 @@ constexpr int kResultCount = 3;
 /// Room for any message formatMessage* writes, terminator included.
 constexpr std::size_t kMessageSize = 256;
 
+/// The identifier and the two messages of the shape tests. Callers match on
+/// these texts exactly as they stand, the misspelt "matices" included, so
+/// every other use refers to these definitions.
+constexpr const char *kShapeErrorId = "MATLAB:matchdims";
+constexpr const char *kColumnCountMessage = "All matrices must have 3 columns.";
+constexpr const char *kSizeMismatchMessage =
+    "Dimensions of matices do not match.";
+
 /// Row and column counts of the five arguments, in position order, as the
 /// host reports them (full 64-bit values).
 struct InputSizes {

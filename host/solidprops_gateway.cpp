@@ -45,10 +45,10 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs,
     sizes.cols[k] = mxGetN(prhs[k]);
   }
 
-  require(host::haveThreeColumns(sizes), "MATLAB:matchdims",
-          "All matrices must have 3 columns.");
-  require(host::haveMatchingSizes(sizes), "MATLAB:matchdims",
-          "Dimensions of matices do not match.");
+  require(host::haveThreeColumns(sizes), host::kShapeErrorId,
+          host::kColumnCountMessage);
+  require(host::haveMatchingSizes(sizes), host::kShapeErrorId,
+          host::kSizeMismatchMessage);
 
   // Only counts that fit 32 bits may be cut to their low 32 bits: 2^32 + 12
   // rows would otherwise pass as 12.
