@@ -73,6 +73,30 @@ void computeMassPropertiesAndGradientsWith(EvaluationPath path,
                                        grads);
 }
 
+void computeMeshMassPropertiesWith(
+    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    const ConstColumnMatrix &D, const double O[3], const ColumnMatrix &props,
+    const ColumnMatrix &grads, const ColumnMatrix &dirDerivs) {
+  detail::runMeshPipeline(passesOf(path), detail::meshCornersOf(X, F, O), D,
+                          props, grads, dirDerivs);
+}
+
+void computeMeshMassPropertiesOnlyWith(EvaluationPath path,
+                                       const ConstColumnMatrix &X,
+                                       const ConstColumnMatrix &F,
+                                       const double O[3],
+                                       const ColumnMatrix &props) {
+  detail::runMeshPropsPipeline(passesOf(path), detail::meshCornersOf(X, F, O),
+                               props);
+}
+
+void computeMeshMassPropertiesAndGradientsWith(
+    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    const double O[3], const ColumnMatrix &props, const ColumnMatrix &grads) {
+  detail::runMeshPropsAndGradientsPipeline(
+      passesOf(path), detail::meshCornersOf(X, F, O), props, grads);
+}
+
 void sumTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,
                       const ConstColumnMatrix &P2, const ConstColumnMatrix &P3,
                       RawMoments &raw) {

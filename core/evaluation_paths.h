@@ -59,6 +59,19 @@ void computeMassPropertiesAndGradientsWith(EvaluationPath path,
                                            const ColumnMatrix &props,
                                            const ColumnMatrix &grads);
 
+void computeMeshMassPropertiesWith(
+    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    const ConstColumnMatrix &D, const double O[3], const ColumnMatrix &props,
+    const ColumnMatrix &grads, const ColumnMatrix &dirDerivs);
+void computeMeshMassPropertiesOnlyWith(EvaluationPath path,
+                                       const ConstColumnMatrix &X,
+                                       const ConstColumnMatrix &F,
+                                       const double O[3],
+                                       const ColumnMatrix &props);
+void computeMeshMassPropertiesAndGradientsWith(
+    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    const double O[3], const ColumnMatrix &props, const ColumnMatrix &grads);
+
 void sumTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,
                       const ConstColumnMatrix &P2, const ConstColumnMatrix &P3,
                       RawMoments &raw);

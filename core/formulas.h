@@ -63,6 +63,11 @@ SOLIDPROPS_FORMULA std::int32_t blockColumn(double t) {
   return static_cast<std::int32_t>((t - 1.0) * 3.0);
 }
 
+/// The row of the vertex list that the stored vertex number t names.
+SOLIDPROPS_FORMULA std::ptrdiff_t vertexRow(double t) {
+  return static_cast<std::int32_t>(t) - 1;
+}
+
 /// The element offset in grads of that block: 10 columns of 10 rows.
 SOLIDPROPS_FORMULA std::ptrdiff_t blockOffset(double t) {
   return std::ptrdiff_t{kQuantityCount} * blockColumn(t);

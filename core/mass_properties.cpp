@@ -39,6 +39,54 @@ void computeMassPropertiesAndGradients(const ConstColumnMatrix &P1,
                                        T, props, grads);
 }
 
+void computeMeshMassProperties(const ConstColumnMatrix &X,
+                               const ConstColumnMatrix &F,
+                               const ConstColumnMatrix &D, const double O[3],
+                               const ColumnMatrix &props,
+                               const ColumnMatrix &grads,
+                               const ColumnMatrix &dirDerivs) {
+  detail::runMeshPipeline(detail::dispatchedPasses(),
+                          detail::meshCornersOf(X, F, O), D, props, grads,
+                          dirDerivs);
+}
+
+void computeMeshMassPropertiesOnly(const ConstColumnMatrix &X,
+                                   const ConstColumnMatrix &F,
+                                   const double O[3],
+                                   const ColumnMatrix &props) {
+  detail::runMeshPropsPipeline(detail::dispatchedPasses(),
+                               detail::meshCornersOf(X, F, O), props);
+}
+
+void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
+                                           const ConstColumnMatrix &F,
+                                           const double O[3],
+                                           const ColumnMatrix &props,
+                                           const ColumnMatrix &grads) {
+  detail::runMeshPropsAndGradientsPipeline(
+      detail::dispatchedPasses(), detail::meshCornersOf(X, F, O), props, grads);
+}
+
+void findMeshReferencePoint(const ConstColumnMatrix &X,
+                            const ConstColumnMatrix &F, double O[3]) {
+  const std::ptrdiff_t count = std::ptrdiff_t{3} * F.rows, nv = X.rows;
+  for (std::ptrdiff_t c = 0; c < 3; ++c) {
+    if (count == 0) {
+      O[c] = 0.0;
+      continue;
+    }
+    const double *x = X.data + c * nv;
+    // Strict comparisons keep the first of equal values, -0 or +0.
+    double lo = x[formulas::vertexRow(F.data[0])], hi = lo;
+    for (std::ptrdiff_t j = 1; j < count; ++j) {
+      const double v = x[formulas::vertexRow(F.data[j])];
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+    O[c] = (lo + hi) / 2.0;
+  }
+}
+
 void addTriangleMoments(const double p1[3], const double p2[3],
                         const double p3[3], RawMoments &raw) {
   using namespace formulas;

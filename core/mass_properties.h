@@ -144,6 +144,57 @@ void computeMassPropertiesAndGradients(const ConstColumnMatrix &P1,
                                        const ColumnMatrix &grads);
 
 // ---------------------------------------------------------------------------
+// The same operations on a vertex list and a face list.
+//
+// Each corner is read through the face list and, where the reference point O
+// is not (0, 0, 0), shifted by it, one subtraction per coordinate; O is then
+// added back to the centroid. The results are, bit for bit, those of the
+// operations above on the shifted corner matrices with T = F, plus O in
+// the centroid rows. Far from the coordinate origin a nearby O keeps the
+// central inertia accurate: about the origin it is a small difference of
+// large terms. No copy of the corners is made.
+//
+// Preconditions, which the front ends check: X is nv x 3 with finite
+// entries (findNonFiniteVertices), F is N x 3 with whole numbers from 1 to
+// nv (findInvalidVertexNumber(F, nv)), D is nv x 3, O is finite; grads is
+// 10 x 3nv, dirDerivs 10 x nv; nv <= kMaxVertexCount, N <= kMaxTriangleCount.
+
+/// All three results of the mesh with vertex list X and face list F.
+///
+/// @param[in] X  nv x 3 vertex coordinates
+/// @param[in] F  N x 3 vertex numbers (1-based, stored as doubles) of the
+///               corners of each face, counter-clockwise seen from outside
+/// @param[in] D  nv x 3 direction vector of each vertex
+/// @param[in] O  the reference point (x, y, z) of the frame
+/// @param[out] props, grads, dirDerivs  as computeMassProperties
+void computeMeshMassProperties(const ConstColumnMatrix &X,
+                               const ConstColumnMatrix &F,
+                               const ConstColumnMatrix &D, const double O[3],
+                               const ColumnMatrix &props,
+                               const ColumnMatrix &grads,
+                               const ColumnMatrix &dirDerivs);
+
+/// The first result alone; reads neither D nor, beyond the corners, F.
+void computeMeshMassPropertiesOnly(const ConstColumnMatrix &X,
+                                   const ConstColumnMatrix &F,
+                                   const double O[3],
+                                   const ColumnMatrix &props);
+
+/// The first two results; reads no D.
+void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
+                                           const ConstColumnMatrix &F,
+                                           const double O[3],
+                                           const ColumnMatrix &props,
+                                           const ColumnMatrix &grads);
+
+/// The default reference point: the centre (lo + hi) / 2 of the bounding box
+/// of the vertices that F uses, (0, 0, 0) when F has no rows. Ties between
+/// -0 and +0 go to the first vertex in F's column-major order. Assumes the
+/// preconditions above.
+void findMeshReferencePoint(const ConstColumnMatrix &X,
+                            const ConstColumnMatrix &F, double O[3]);
+
+// ---------------------------------------------------------------------------
 // Raw volume moments.
 
 /// Adds one triangle's ten contributions to the running sums raw. Each is the
@@ -202,6 +253,16 @@ struct InvalidVertexNumber {
   std::int32_t corner; ///< 0-based column of T (corner 1, 2 or 3 is 0, 1, 2)
   double value;        ///< the offending number as stored
 };
+
+/// The rows of a vertex list that hold an infinity or a NaN.
+struct NonFiniteVertices {
+  std::int32_t count;   ///< how many rows; 0 when every vertex is finite
+  std::int32_t rows[5]; ///< the first min(count, 5) of them, 0-based
+};
+
+/// Finds the rows of X (nv x 3) with a coordinate that is not finite, in
+/// row order. Reads X only.
+NonFiniteVertices findNonFiniteVertices(const ConstColumnMatrix &X);
 
 /// Finds the first vertex number of T (N x 3), in row order and then corner
 /// order, that is not a whole number from 1 to V: NaN, infinities, fractions,

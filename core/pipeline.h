@@ -28,6 +28,33 @@ struct CornerMatrices {
   ConstColumnMatrix P1, P2, P3;
 };
 
+/// Corners read through a face list: corner k of triangle i is row
+/// F(i, k) - 1 of the vertex list X (nv x 3), less the reference point O
+/// when shift is set, one subtraction per coordinate. F (N x 3) holds
+/// checked vertex numbers and serves as T too.
+struct IndexedCorners {
+  ConstColumnMatrix X, F;
+  double O[3];
+  bool shift;
+};
+
+/// The corners of X through F in the frame of O: not shifted at all at the
+/// origin, as a caller shifting the vertex list itself would do, which
+/// also keeps -0 coordinates (x - -0 is +0).
+inline IndexedCorners meshCornersOf(const ConstColumnMatrix &X,
+                                    const ConstColumnMatrix &F,
+                                    const double O[3]) {
+  const bool shift = O[0] != 0.0 || O[1] != 0.0 || O[2] != 0.0;
+  return {X, F, {O[0], O[1], O[2]}, shift};
+}
+
+inline std::ptrdiff_t triangleCount(const CornerMatrices &P) {
+  return P.P1.rows;
+}
+inline std::ptrdiff_t triangleCount(const IndexedCorners &S) {
+  return S.F.rows;
+}
+
 /// The passes of one evaluation path. Shapes and preconditions are those of
 /// computeMassProperties; grads is 10 x 3V and V is grads.cols / 3.
 struct PathPasses {
@@ -38,6 +65,11 @@ struct PathPasses {
   void (*accumulateTriangles)(const CornerMatrices &P,
                               const ConstColumnMatrix &T, RawMoments &raw,
                               const ColumnMatrix &grads);
+  /// The same two passes with the corners read through a face list.
+  void (*sumMeshTriangles)(const IndexedCorners &S, RawMoments &raw);
+  void (*accumulateMeshTriangles)(const IndexedCorners &S,
+                                  const ConstColumnMatrix &T, RawMoments &raw,
+                                  const ColumnMatrix &grads);
   /// Converts every block of grads in place (convertVertexGradients).
   void (*convertGradients)(const RawMoments &raw, const ColumnMatrix &grads);
   /// Converts every block and projects it onto its row of D into
@@ -70,6 +102,10 @@ namespace straightforward {
 void sumTriangles(const CornerMatrices &P, RawMoments &raw);
 void accumulateTriangles(const CornerMatrices &P, const ConstColumnMatrix &T,
                          RawMoments &raw, const ColumnMatrix &grads);
+void sumMeshTriangles(const IndexedCorners &S, RawMoments &raw);
+void accumulateMeshTriangles(const IndexedCorners &S,
+                             const ConstColumnMatrix &T, RawMoments &raw,
+                             const ColumnMatrix &grads);
 void convertGradients(const RawMoments &raw, const ColumnMatrix &grads);
 void convertAndProjectGradients(const RawMoments &raw,
                                 const ColumnMatrix &grads,
@@ -81,7 +117,12 @@ void convertAndProjectGradients(const RawMoments &raw,
 // paths finish with them the rows and vertices that do not fill a register.
 void sumTriangleRows(const CornerMatrices &P, std::ptrdiff_t first,
                      RawMoments &raw);
+void sumTriangleRows(const IndexedCorners &S, std::ptrdiff_t first,
+                     RawMoments &raw);
 void accumulateTriangleRows(const CornerMatrices &P, const ConstColumnMatrix &T,
+                            std::ptrdiff_t first, RawMoments &raw,
+                            const ColumnMatrix &grads);
+void accumulateTriangleRows(const IndexedCorners &S, const ConstColumnMatrix &T,
                             std::ptrdiff_t first, RawMoments &raw,
                             const ColumnMatrix &grads);
 void convertVertexBlocks(const RawMoments &raw, const ColumnMatrix &grads,
@@ -104,6 +145,19 @@ void runPropsAndGradientsPipeline(const PathPasses &path,
                                   const ConstColumnMatrix &T,
                                   const ColumnMatrix &props,
                                   const ColumnMatrix &grads);
+
+// The same three pipelines on the corners of a face list; when the corners
+// are shifted, O is added back to the centroid, the one result that depends
+// on the frame.
+void runMeshPipeline(const PathPasses &path, const IndexedCorners &S,
+                     const ConstColumnMatrix &D, const ColumnMatrix &props,
+                     const ColumnMatrix &grads, const ColumnMatrix &dirDerivs);
+void runMeshPropsPipeline(const PathPasses &path, const IndexedCorners &S,
+                          const ColumnMatrix &props);
+void runMeshPropsAndGradientsPipeline(const PathPasses &path,
+                                      const IndexedCorners &S,
+                                      const ColumnMatrix &props,
+                                      const ColumnMatrix &grads);
 
 /// Sets every element of m to +0.0.
 void clearMatrix(const ColumnMatrix &m);

@@ -124,6 +124,27 @@ inline formulas::Corners<Quad> loadQuad(const CornerMatrices &P,
           _mm256_loadu_pd(p3 + 2 * N)};
 }
 
+// The corners of faces i .. i + 3, gathered through their vertex numbers.
+inline formulas::Corners<Quad> loadQuad(const IndexedCorners &S,
+                                        std::ptrdiff_t i) {
+  const std::ptrdiff_t N = S.F.rows, nv = S.X.rows;
+  Quad c[9];
+  for (std::ptrdiff_t k = 0; k < 3; ++k) {
+    // Row F - 1 of X; the numbers are checked whole numbers from 1 to nv.
+    const __m128i row = _mm256_cvttpd_epi32(_mm256_sub_pd(
+        _mm256_loadu_pd(S.F.data + i + k * N), _mm256_set1_pd(1.0)));
+    for (std::ptrdiff_t a = 0; a < 3; ++a) {
+      // The masked form with every lane on: the plain one starts from an
+      // undefined register, which GCC 12 warns about.
+      const Quad x = _mm256_mask_i32gather_pd(
+          _mm256_setzero_pd(), S.X.data + a * nv, row,
+          _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+      c[3 * k + a] = S.shift ? _mm256_sub_pd(x, _mm256_set1_pd(S.O[a])) : x;
+    }
+  }
+  return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
+}
+
 // The element offsets of the blocks that the stored vertex numbers of four
 // triangles name: 10 vertexBlockColumn(t), with (t - 1.0) * 3.0 truncated
 // toward zero.
@@ -256,10 +277,10 @@ void convertAll(const RawMoments &raw, const ColumnMatrix &grads,
     projectVertexBlocks(grads, *D, *dirDerivs, v);
 }
 
-void sumTriangles(const CornerMatrices &P, RawMoments &raw) {
+template <class Source> void sumTriangles(const Source &P, RawMoments &raw) {
   Sums sums = sumsOf(raw);
   std::ptrdiff_t i = 0;
-  for (; i + 4 <= P.P1.rows; i += 4) {
+  for (; i + 4 <= triangleCount(P); i += 4) {
     const formulas::Corners<Quad> p = loadQuad(P, i);
     const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
     Quad w[10];
@@ -273,9 +294,10 @@ void sumTriangles(const CornerMatrices &P, RawMoments &raw) {
   sumTriangleRows(P, i, raw);
 }
 
-void accumulateTriangles(const CornerMatrices &P, const ConstColumnMatrix &T,
+template <class Source>
+void accumulateTriangles(const Source &P, const ConstColumnMatrix &T,
                          RawMoments &raw, const ColumnMatrix &grads) {
-  const std::ptrdiff_t N = P.P1.rows;
+  const std::ptrdiff_t N = T.rows;
   Sums sums = sumsOf(raw);
   std::ptrdiff_t i = 0;
   for (; i + 4 <= N; i += 4) {
@@ -309,8 +331,12 @@ void convertAndProjectGradients(const RawMoments &raw,
 
 } // namespace
 
-const PathPasses kAvx2Passes = {sumTriangles, accumulateTriangles,
-                                convertGradients, convertAndProjectGradients};
+const PathPasses kAvx2Passes = {sumTriangles<CornerMatrices>,
+                                accumulateTriangles<CornerMatrices>,
+                                sumTriangles<IndexedCorners>,
+                                accumulateTriangles<IndexedCorners>,
+                                convertGradients,
+                                convertAndProjectGradients};
 
 } // namespace detail
 

@@ -54,6 +54,22 @@ formulas::Corners<Pair> loadCorners(const CornerMatrices &P, std::ptrdiff_t i) {
           loadPair(p3), loadPair(p3 + N), loadPair(p3 + 2 * N)};
 }
 
+// The corners of faces i and i + 1, gathered through their vertex numbers.
+formulas::Corners<Pair> loadCorners(const IndexedCorners &S, std::ptrdiff_t i) {
+  const std::ptrdiff_t N = S.F.rows, nv = S.X.rows;
+  Pair c[9];
+  for (std::ptrdiff_t k = 0; k < 3; ++k) {
+    const double *f = S.F.data + i + k * N;
+    const double *x0 = S.X.data + formulas::vertexRow(f[0]);
+    const double *x1 = S.X.data + formulas::vertexRow(f[1]);
+    for (std::ptrdiff_t a = 0; a < 3; ++a) {
+      const Pair x = {x0[a * nv], x1[a * nv]};
+      c[3 * k + a] = S.shift ? x - S.O[a] : x;
+    }
+  }
+  return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
+}
+
 // Adds lane l of the contributions w to the sums.
 inline void addLane(RawMoments &raw, const Pair w[10], int l) {
   double wl[10];
@@ -117,9 +133,9 @@ inline void storeBlocks(const Pair e[30], double *block) {
 #endif
 }
 
-void sumTriangles(const CornerMatrices &P, RawMoments &raw) {
+template <class Source> void sumTriangles(const Source &P, RawMoments &raw) {
   std::ptrdiff_t i = 0;
-  for (; i + 2 <= P.P1.rows; i += 2) {
+  for (; i + 2 <= triangleCount(P); i += 2) {
     Pair w[10];
     formulas::contributeMoments<formulas::TrueDivide>(
         formulas::sumTriangle(loadCorners(P, i)), w);
@@ -129,10 +145,11 @@ void sumTriangles(const CornerMatrices &P, RawMoments &raw) {
   sumTriangleRows(P, i, raw);
 }
 
-void accumulateTriangles(const CornerMatrices &P, const ConstColumnMatrix &T,
+template <class Source>
+void accumulateTriangles(const Source &P, const ConstColumnMatrix &T,
                          RawMoments &raw, const ColumnMatrix &grads) {
   std::ptrdiff_t i = 0;
-  for (; i + 2 <= P.P1.rows; i += 2) {
+  for (; i + 2 <= T.rows; i += 2) {
     const formulas::Corners<Pair> p = loadCorners(P, i);
     const formulas::TriangleSums<Pair> s = formulas::sumTriangle(p);
     Pair w[10], g[3][30];
@@ -191,12 +208,18 @@ void convertAndProjectGradients(const RawMoments &raw,
 } // namespace
 
 #if defined(SOLIDPROPS_PAIR_LANES)
-const PathPasses kPortablePasses = {sumTriangles, accumulateTriangles,
+const PathPasses kPortablePasses = {sumTriangles<CornerMatrices>,
+                                    accumulateTriangles<CornerMatrices>,
+                                    sumTriangles<IndexedCorners>,
+                                    accumulateTriangles<IndexedCorners>,
                                     convertGradients,
                                     convertAndProjectGradients};
 #else
 const PathPasses kPortablePasses = {
-    straightforward::sumTriangles, straightforward::accumulateTriangles,
+    straightforward::sumTriangles,
+    straightforward::accumulateTriangles,
+    straightforward::sumMeshTriangles,
+    straightforward::accumulateMeshTriangles,
     straightforward::convertGradients,
     straightforward::convertAndProjectGradients};
 #endif

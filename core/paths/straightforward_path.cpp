@@ -21,6 +21,41 @@ void readCorners(const CornerMatrices &P, std::ptrdiff_t i, double p1[3],
   }
 }
 
+// The corners of face i, through its vertex numbers.
+void readCorners(const IndexedCorners &S, std::ptrdiff_t i, double p1[3],
+                 double p2[3], double p3[3]) {
+  const std::ptrdiff_t N = S.F.rows, nv = S.X.rows;
+  double *p[3] = {p1, p2, p3};
+  for (std::ptrdiff_t k = 0; k < 3; ++k) {
+    const double *x = S.X.data + formulas::vertexRow(S.F.data[i + k * N]);
+    for (std::ptrdiff_t c = 0; c < 3; ++c)
+      p[k][c] = S.shift ? x[c * nv] - S.O[c] : x[c * nv];
+  }
+}
+
+template <class Source>
+void sumRows(const Source &S, std::ptrdiff_t first, RawMoments &raw) {
+  for (std::ptrdiff_t i = first; i < triangleCount(S); ++i) {
+    double p1[3], p2[3], p3[3];
+    readCorners(S, i, p1, p2, p3);
+    addTriangleMoments(p1, p2, p3, raw);
+  }
+}
+
+template <class Source>
+void accumulateRows(const Source &S, const ConstColumnMatrix &T,
+                    std::ptrdiff_t first, RawMoments &raw,
+                    const ColumnMatrix &grads) {
+  const std::ptrdiff_t N = T.rows;
+  for (std::ptrdiff_t i = first; i < N; ++i) {
+    double p1[3], p2[3], p3[3];
+    readCorners(S, i, p1, p2, p3);
+    addTriangleMoments(p1, p2, p3, raw);
+    scatterTriangleGradients(p1, p2, p3, T.data[i], T.data[i + N],
+                             T.data[i + 2 * N], grads);
+  }
+}
+
 } // namespace
 
 namespace straightforward {
@@ -32,6 +67,16 @@ void sumTriangles(const CornerMatrices &P, RawMoments &raw) {
 void accumulateTriangles(const CornerMatrices &P, const ConstColumnMatrix &T,
                          RawMoments &raw, const ColumnMatrix &grads) {
   accumulateTriangleRows(P, T, 0, raw, grads);
+}
+
+void sumMeshTriangles(const IndexedCorners &S, RawMoments &raw) {
+  sumTriangleRows(S, 0, raw);
+}
+
+void accumulateMeshTriangles(const IndexedCorners &S,
+                             const ConstColumnMatrix &T, RawMoments &raw,
+                             const ColumnMatrix &grads) {
+  accumulateTriangleRows(S, T, 0, raw, grads);
 }
 
 void convertGradients(const RawMoments &raw, const ColumnMatrix &grads) {
@@ -50,24 +95,24 @@ void convertAndProjectGradients(const RawMoments &raw,
 
 void sumTriangleRows(const CornerMatrices &P, std::ptrdiff_t first,
                      RawMoments &raw) {
-  for (std::ptrdiff_t i = first; i < P.P1.rows; ++i) {
-    double p1[3], p2[3], p3[3];
-    readCorners(P, i, p1, p2, p3);
-    addTriangleMoments(p1, p2, p3, raw);
-  }
+  sumRows(P, first, raw);
+}
+
+void sumTriangleRows(const IndexedCorners &S, std::ptrdiff_t first,
+                     RawMoments &raw) {
+  sumRows(S, first, raw);
 }
 
 void accumulateTriangleRows(const CornerMatrices &P, const ConstColumnMatrix &T,
                             std::ptrdiff_t first, RawMoments &raw,
                             const ColumnMatrix &grads) {
-  const std::ptrdiff_t N = P.P1.rows;
-  for (std::ptrdiff_t i = first; i < N; ++i) {
-    double p1[3], p2[3], p3[3];
-    readCorners(P, i, p1, p2, p3);
-    addTriangleMoments(p1, p2, p3, raw);
-    scatterTriangleGradients(p1, p2, p3, T.data[i], T.data[i + N],
-                             T.data[i + 2 * N], grads);
-  }
+  accumulateRows(P, T, first, raw, grads);
+}
+
+void accumulateTriangleRows(const IndexedCorners &S, const ConstColumnMatrix &T,
+                            std::ptrdiff_t first, RawMoments &raw,
+                            const ColumnMatrix &grads) {
+  accumulateRows(S, T, first, raw, grads);
 }
 
 void convertVertexBlocks(const RawMoments &raw, const ColumnMatrix &grads,
@@ -93,7 +138,10 @@ void projectVertexBlocks(const ConstColumnMatrix &grads,
 }
 
 const PathPasses kStraightforwardPasses = {
-    straightforward::sumTriangles, straightforward::accumulateTriangles,
+    straightforward::sumTriangles,
+    straightforward::accumulateTriangles,
+    straightforward::sumMeshTriangles,
+    straightforward::accumulateMeshTriangles,
     straightforward::convertGradients,
     straightforward::convertAndProjectGradients};
 
