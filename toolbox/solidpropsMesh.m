@@ -14,7 +14,8 @@ function varargout = solidpropsMesh(varargin)
 %   isosurface and reducepatch give.
 %
 %   SOLIDPROPSMESH(..., 'Origin', O) computes in a frame centred at the point
-%   O (1 x 3) and moves the centroid back. The default is the centre of the
+%   O (1 x 3) and moves the centroid back. The option name may be a char
+%   vector or a string scalar, in any case. The default is the centre of the
 %   bounding box of the vertices that F uses. Moments of a part far from the
 %   coordinate origin are differences of large terms; in the shifted frame
 %   they are not, so the central inertia keeps its accuracy. O is a constant:
@@ -41,7 +42,7 @@ function varargout = solidpropsMesh(varargin)
 %                                columns
 %     solidprops:faceIndex       a vertex number in F is not a whole number
 %                                from 1 to size(V, 1) (the message names the
-%                                face)
+%                                face and shows the number exactly)
 %     solidprops:meshDirections  D is not a real numeric size(V,1) x 3 matrix
 %     solidprops:meshOption      an unknown option or a missing value
 %     solidprops:meshOrigin      O is not a finite real 3-vector
@@ -100,7 +101,7 @@ else
   rest = args(3:end);
 end
 D = [];
-if ~isempty(rest) && ~ischar(rest{1})
+if ~isempty(rest) && ~isOptionName(rest{1})
   D = rest{1};
   rest = rest(2:end);
 end
@@ -119,7 +120,7 @@ if mod(numel(rest), 2) ~= 0
 end
 for k = 1:2:numel(rest)
   name = rest{k};
-  if ~ischar(name) || ~strcmpi(name, 'Origin')
+  if ~isOptionName(name) || ~strcmpi(char(name), 'Origin')
     error('solidprops:meshOption', 'Unknown option; the one option is ''Origin''.');
   end
   origin = checkOrigin(rest{k + 1});
@@ -176,10 +177,39 @@ end
 F = full(double(F));
 ok = F >= 1 & F <= vertexCount & F == round(F);
 [row, corner] = find(~ok, 1);
-if ~isempty(row)
+if isempty(row)
+  return;
+end
+value = exactText(F(row, corner));
+if vertexCount == 0
   error('solidprops:faceIndex', ...
-        'Face %d, corner %d, refers to vertex %g; vertex numbers run from 1 to %d (the rows of V).', ...
-        row, corner, F(row, corner), vertexCount);
+        'Face %d, corner %d, refers to vertex %s, but V has no rows, so there is no vertex for F to name.', ...
+        row, corner, value);
+end
+error('solidprops:faceIndex', ...
+      'Face %d, corner %d, refers to vertex %s; vertex numbers run from 1 to %d (the rows of V).', ...
+      row, corner, value, vertexCount);
+end
+
+% The text the extension gives a vertex number: the fewest of 15, 16 and 17
+% significant digits that read back to the same double, so that 123456.5
+% and 2^53 are not rounded away.
+function text = exactText(value)
+if isnan(value)
+  text = 'NaN';
+  return;
+elseif isinf(value)
+  text = 'Inf';
+  if value < 0
+    text = '-Inf';
+  end
+  return;
+end
+for digits = 15:17
+  text = sprintf('%.*g', digits, value);
+  if str2double(text) == value
+    return;
+  end
 end
 end
 
@@ -208,6 +238,12 @@ if isempty(F)
 end
 used = V(F(:), :);
 origin = (min(used, [], 1) + max(used, [], 1)) / 2;
+end
+
+% MATLAB passes "Origin" as a string object; Octave has no strings, and its
+% isstring is always false.
+function ok = isOptionName(x)
+ok = ischar(x) || (isstring(x) && isscalar(x));
 end
 
 function ok = isRealMatrix(x)

@@ -30,6 +30,25 @@ r = expect_close(r, 'Origin option, any case: grads', g3, g0, 1e-12);
 r = expect_true(r, same_bits_all({solidpropsMesh(V, F)}, {p2}), ...
                 'one output: the props of three outputs');
 
+% Option names as MATLAB passes them: a char vector or a string scalar (in
+% Octave, which has no strings, a stand-in with isstring and char).
+if exist('OCTAVE_VERSION', 'builtin')
+  state = warning('off', 'Octave:shadowed-function');
+  addpath(fullfile(fileparts(mfilename('fullpath')), 'stand_in_string'));
+  warning(state);
+  restore = onCleanup(@() rmpath(fullfile(fileparts(mfilename('fullpath')), 'stand_in_string')));
+end
+names = {"Origin", string('ORIGIN')};
+for k = 1:numel(names)
+  [p4, g4, d4] = solidpropsMesh(V, F, names{k}, [0 0 0]);
+  r = expect_true(r, same_bits_all({p0, g0}, {p4, g4}) && isequal(d4, zeros(size(d0))), ...
+                  sprintf('option name as a %s', class(names{k})));
+  [p4, g4] = solidpropsMesh(V, F, D, names{k}, [0 0 0]);
+  r = expect_true(r, same_bits_all({p0, g0}, {p4, g4}), ...
+                  sprintf('option name as a %s after D', class(names{k})));
+end
+clear restore
+
 % The forms of the mesh: struct fields in either case, a triangulation,
 % integer and single classes; D defaults to zeros.
 [V, F] = toolbox_test_mesh('cube');
