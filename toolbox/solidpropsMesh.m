@@ -63,22 +63,11 @@ if nargout > 3
         'solidpropsMesh gives at most three outputs: props, grads, dirDerivs.');
 end
 
-% A zero origin is skipped rather than subtracted, so that the results are
-% bit for bit those of solidprops (adding +0 would turn a -0 centroid to +0).
-shift = any(origin ~= 0);
-if shift
-  V = V - origin;
-end
-P1 = V(F(:, 1), :);
-P2 = V(F(:, 2), :);
-P3 = V(F(:, 3), :);
-[varargout{1:max(nargout, 1)}] = solidprops(P1, P2, P3, F, D);
-if shift
-  % The centroid is the only result that depends on the frame: it moves with
-  % the origin. Everything else is translation invariant, and the
-  % derivatives of the centroid are unchanged because the origin is fixed.
-  varargout{1}(2:4) = varargout{1}(2:4) + origin(:);
-end
+% Everything that grows with the mesh happens in the compiled entry point:
+% the finite-vertex and face checks, the default reference point, and the
+% corners read through F and shifted by it (not at all at the origin, so
+% that 'Origin' [0 0 0] gives the bits of solidprops).
+[varargout{1:max(nargout, 1)}] = solidpropsMeshMex(V, F, D, origin);
 end
 
 % ---------------------------------------------------------------------------
@@ -107,9 +96,9 @@ if ~isempty(rest) && ~isOptionName(rest{1})
 end
 
 V = checkVertices(V);
-F = checkFaces(F, size(V, 1));
+F = checkFaces(F);
 if isempty(D)
-  D = zeros(size(V, 1), 3);
+  D = [];
 else
   D = checkDirections(D, size(V, 1));
 end
@@ -124,9 +113,6 @@ for k = 1:2:numel(rest)
     error('solidprops:meshOption', 'Unknown option; the one option is ''Origin''.');
   end
   origin = checkOrigin(rest{k + 1});
-end
-if isempty(origin)
-  origin = boundingBoxCentre(V, F);
 end
 end
 
@@ -157,60 +143,15 @@ if ~isRealMatrix(V) || size(V, 2) ~= 3
         describe(V));
 end
 V = full(double(V));
-bad = find(~all(isfinite(V), 2));
-if ~isempty(bad)
-  if isscalar(bad)
-    error('solidprops:nonFiniteVertex', ...
-          'Vertex %d is not finite: row %d of V holds Inf or NaN.', bad, bad);
-  end
-  error('solidprops:nonFiniteVertex', ...
-        'Vertices %s are not finite: their rows of V hold Inf or NaN.', listRows(bad));
-end
 end
 
-function F = checkFaces(F, vertexCount)
+function F = checkFaces(F)
 if ~isRealMatrix(F) || size(F, 2) ~= 3
   error('solidprops:meshFaces', ...
         'F must be a real numeric matrix with 3 columns (vertex numbers of each triangle); it is %s.', ...
         describe(F));
 end
 F = full(double(F));
-ok = F >= 1 & F <= vertexCount & F == round(F);
-[row, corner] = find(~ok, 1);
-if isempty(row)
-  return;
-end
-value = exactText(F(row, corner));
-if vertexCount == 0
-  error('solidprops:faceIndex', ...
-        'Face %d, corner %d, refers to vertex %s, but V has no rows, so there is no vertex for F to name.', ...
-        row, corner, value);
-end
-error('solidprops:faceIndex', ...
-      'Face %d, corner %d, refers to vertex %s; vertex numbers run from 1 to %d (the rows of V).', ...
-      row, corner, value, vertexCount);
-end
-
-% The text the extension gives a vertex number: the fewest of 15, 16 and 17
-% significant digits that read back to the same double, so that 123456.5
-% and 2^53 are not rounded away.
-function text = exactText(value)
-if isnan(value)
-  text = 'NaN';
-  return;
-elseif isinf(value)
-  text = 'Inf';
-  if value < 0
-    text = '-Inf';
-  end
-  return;
-end
-for digits = 15:17
-  text = sprintf('%.*g', digits, value);
-  if str2double(text) == value
-    return;
-  end
-end
 end
 
 function D = checkDirections(D, vertexCount)
@@ -227,17 +168,6 @@ if ~isRealMatrix(origin) || numel(origin) ~= 3 || ~all(isfinite(origin(:)))
   error('solidprops:meshOrigin', 'The origin must be a finite real point [x y z].');
 end
 origin = reshape(full(double(origin)), 1, 3);
-end
-
-% The centre of the box is within half the part's extent of every vertex, so
-% the shifted coordinates are small; it is exact for integer vertices.
-function origin = boundingBoxCentre(V, F)
-if isempty(F)
-  origin = zeros(1, 3);
-  return;
-end
-used = V(F(:), :);
-origin = (min(used, [], 1) + max(used, [], 1)) / 2;
 end
 
 % MATLAB passes "Origin" as a string object; Octave has no strings, and its
@@ -261,13 +191,4 @@ end
 function text = sizeText(x)
 text = sprintf('%d x ', size(x));
 text = text(1:end-3);
-end
-
-% At most five rows are listed; a long list says how many there are.
-function text = listRows(rows)
-shown = rows(1:min(5, numel(rows)));
-text = strjoin(arrayfun(@num2str, shown(:)', 'UniformOutput', false), ', ');
-if numel(rows) > numel(shown)
-  text = sprintf('%s, ... (%d in all)', text, numel(rows));
-end
 end
