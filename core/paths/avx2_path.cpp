@@ -130,16 +130,17 @@ inline formulas::Corners<Quad> loadQuad(const IndexedCorners &S,
   const std::ptrdiff_t N = S.F.rows, nv = S.X.rows;
   Quad c[9];
   for (std::ptrdiff_t k = 0; k < 3; ++k) {
-    // Row F - 1 of X; the numbers are checked whole numbers from 1 to nv.
-    const __m128i row = _mm256_cvttpd_epi32(_mm256_sub_pd(
-        _mm256_loadu_pd(S.F.data + i + k * N), _mm256_set1_pd(1.0)));
+    // Row F - 1 of X, four at a time: vertexRow of each checked number.
+    alignas(16) std::int32_t r[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(r),
+                    _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_loadu_pd(
+                                      S.F.data + i + k * N)),
+                                  _mm_set1_epi32(1)));
     for (std::ptrdiff_t a = 0; a < 3; ++a) {
-      // The masked form with every lane on: the plain one starts from an
-      // undefined register, which GCC 12 warns about.
-      const Quad x = _mm256_mask_i32gather_pd(
-          _mm256_setzero_pd(), S.X.data + a * nv, row,
-          _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
-      c[3 * k + a] = S.shift ? _mm256_sub_pd(x, _mm256_set1_pd(S.O[a])) : x;
+      const double *x = S.X.data + a * nv;
+      // Four loads beat a gather instruction here.
+      const Quad v = _mm256_setr_pd(x[r[0]], x[r[1]], x[r[2]], x[r[3]]);
+      c[3 * k + a] = S.shift ? _mm256_sub_pd(v, _mm256_set1_pd(S.O[a])) : v;
     }
   }
   return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
