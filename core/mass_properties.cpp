@@ -68,22 +68,29 @@ void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
 }
 
 void findMeshReferencePoint(const ConstColumnMatrix &X,
-                            const ConstColumnMatrix &F, double O[3]) {
+                            const ConstColumnMatrix &F, double O[3],
+                            unsigned char *used) {
   const std::ptrdiff_t count = std::ptrdiff_t{3} * F.rows, nv = X.rows;
+  // Marking the used rows and then scanning X in order reads each
+  // coordinate once, where reading through F would read it once per corner
+  // and out of order.
+  for (std::ptrdiff_t v = 0; v < nv; ++v)
+    used[v] = 0;
+  for (std::ptrdiff_t j = 0; j < count; ++j)
+    used[formulas::vertexRow(F.data[j])] = 1;
   for (std::ptrdiff_t c = 0; c < 3; ++c) {
-    if (count == 0) {
-      O[c] = 0.0;
-      continue;
-    }
     const double *x = X.data + c * nv;
-    // Strict comparisons keep the first of equal values, -0 or +0.
-    double lo = x[formulas::vertexRow(F.data[0])], hi = lo;
-    for (std::ptrdiff_t j = 1; j < count; ++j) {
-      const double v = x[formulas::vertexRow(F.data[j])];
-      lo = v < lo ? v : lo;
-      hi = v > hi ? v : hi;
+    double lo = 0.0, hi = 0.0;
+    bool any = false;
+    for (std::ptrdiff_t v = 0; v < nv; ++v) {
+      if (!used[v])
+        continue;
+      const double p = x[v];
+      lo = !any || p < lo ? p : lo;
+      hi = !any || p > hi ? p : hi;
+      any = true;
     }
-    O[c] = (lo + hi) / 2.0;
+    O[c] = any ? (lo + hi) / 2.0 : 0.0;
   }
 }
 

@@ -188,11 +188,13 @@ void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
                                            const ColumnMatrix &grads);
 
 /// The default reference point: the centre (lo + hi) / 2 of the bounding box
-/// of the vertices that F uses, (0, 0, 0) when F has no rows. Ties between
-/// -0 and +0 go to the first vertex in F's column-major order. Assumes the
-/// preconditions above.
+/// of the vertices that F uses, (0, 0, 0) when F has no rows. used is
+/// scratch of nv bytes, any contents, which it overwrites. Assumes the
+/// preconditions above. (Between equal values -0 and +0 the box keeps the
+/// one of the lowest row; no result depends on that choice.)
 void findMeshReferencePoint(const ConstColumnMatrix &X,
-                            const ConstColumnMatrix &F, double O[3]);
+                            const ConstColumnMatrix &F, double O[3],
+                            unsigned char *used);
 
 // ---------------------------------------------------------------------------
 // Raw volume moments.

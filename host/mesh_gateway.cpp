@@ -82,7 +82,12 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs,
             "solidprops:meshOrigin",
             "The origin must be a finite real point [x y z].");
   } else {
-    findMeshReferencePoint(X, F, O);
+    unsigned char *used = static_cast<unsigned char *>(
+        std::malloc(nv > 0 ? static_cast<std::size_t>(nv) : 1));
+    require(used != nullptr, "solidprops:outOfMemory",
+            "Out of memory for the reference point of the mesh.");
+    findMeshReferencePoint(X, F, O, used);
+    std::free(used);
   }
 
   const int stored = host::storedResultCount(nlhs);

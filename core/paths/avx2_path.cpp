@@ -133,13 +133,15 @@ inline formulas::Corners<Quad> loadQuad(const IndexedCorners &S,
     // Row F - 1 of X, four at a time: vertexRow of each checked number.
     alignas(16) std::int32_t r[4];
     _mm_store_si128(reinterpret_cast<__m128i *>(r),
-                    _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_loadu_pd(
-                                      S.F.data + i + k * N)),
+                    _mm_sub_epi32(_mm256_cvttpd_epi32(
+                                      _mm256_loadu_pd(S.F.data + i + k * N)),
                                   _mm_set1_epi32(1)));
     for (std::ptrdiff_t a = 0; a < 3; ++a) {
       const double *x = S.X.data + a * nv;
       // Four loads beat a gather instruction here.
-      const Quad v = _mm256_setr_pd(x[r[0]], x[r[1]], x[r[2]], x[r[3]]);
+      const __m128d lo = _mm_loadh_pd(_mm_load_sd(x + r[0]), x + r[1]);
+      const __m128d hi = _mm_loadh_pd(_mm_load_sd(x + r[2]), x + r[3]);
+      const Quad v = _mm256_set_m128d(hi, lo);
       c[3 * k + a] = S.shift ? _mm256_sub_pd(v, _mm256_set1_pd(S.O[a])) : v;
     }
   }
