@@ -70,11 +70,11 @@ TEST_P(FiniteDifference, GradsMatchCentralDifferences) {
 
 TEST_P(FiniteDifference, DirDerivsMatchCentralDifferences) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(44);
+  Random rng = seededRandom(44);
   std::vector<Vec3> D(mesh.V());
   for (Vec3 &d : D)
     for (double &x : d)
-      x = uniform(rng, -1.0, 1.0);
+      x = rng.uniform(-1.0, 1.0);
   const CoreResult res = runCore(mesh, D);
   for (int v = 0; v < mesh.V(); ++v) {
     const Vec3 &p = mesh.verts[v];

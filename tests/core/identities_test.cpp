@@ -27,7 +27,7 @@ const MeshCase kMeshCases[] = {
     {"tiltedTorus", tiltedTorus},
     {"voxels",
      [] {
-       std::mt19937_64 rng = seededRng(13);
+       Random rng = seededRandom(13);
        return jittered(
            makeVoxelSolid(3, randomVoxelCells(13, 3), {-1.5, -1.5, -1.5}), 0.1,
            rng);

@@ -78,11 +78,11 @@ INSTANTIATE_TEST_SUITE_P(Raw, MassPropertiesFromRaw,
 // raw sums operation by operation.
 TEST(MassPropertiesFromRawSigns, NegatedRawSumsAreExact) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(101);
+  Random rng = seededRandom(101);
   for (int trial = 0; trial < 200; ++trial) {
     std::array<double, 10> a, neg;
     for (int r = 0; r < 10; ++r) {
-      a[r] = uniform(rng, -10.0, 10.0);
+      a[r] = rng.uniform(-10.0, 10.0);
       neg[r] = -a[r];
     }
     std::array<double, 10> p, q;

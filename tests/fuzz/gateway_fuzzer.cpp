@@ -320,7 +320,7 @@ void checkVertexNumberMessage(const std::string &message, const Expected &e) {
     char *end = nullptr;
     const double back = std::strtod(shown.c_str(), &end);
     readsBack = end == shown.c_str() + shown.size() &&
-                toBits(back) == toBits(t) &&
+                bitsOf(back) == bitsOf(t) &&
                 shown.find('%') == std::string::npos;
   }
   require(readsBack,

@@ -33,6 +33,11 @@ std::size_t firstDifference(const std::vector<double> &a,
                             const std::vector<double> &b,
                             bool nanMatchesNaN = false);
 
+/// What every result element is pre-filled with: a signalling NaN.
+/// Arithmetic on x86-64 and arm64 only ever delivers quiet NaNs, so an
+/// element that still holds it was never written. Inputs never hold it.
+constexpr std::uint64_t kUnwrittenBits = 0x7FF4DEADBEEF0BADull;
+
 /// The NaN of MATLAB and Octave, also what x86 makes of 0/0 and Inf - Inf.
 /// Host data hold this one encoding only.
 double hostNaN();
