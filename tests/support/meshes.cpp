@@ -361,26 +361,37 @@ double meshSize(const Mesh &m) {
   return L;
 }
 
-CornerMatrices expand(const Mesh &m, const std::vector<Vec3> &D,
-                      std::string name) {
+CornerMatrices fromCorners(const std::vector<std::array<Vec3, 3>> &corners,
+                           const std::vector<Face> &numbers, int V,
+                           std::string name) {
   CornerMatrices c;
   c.name = std::move(name);
-  c.N = m.N();
-  c.V = static_cast<int>(D.size());
-  const std::size_t N = at(c.N), V = at(c.V);
-  c.P1.resize(3 * N);
-  c.P2.resize(3 * N);
-  c.P3.resize(3 * N);
-  c.T.resize(3 * N);
+  c.N = static_cast<int>(corners.size());
+  c.V = V;
+  const std::size_t N = corners.size();
   std::vector<double> *P[3] = {&c.P1, &c.P2, &c.P3};
+  for (std::vector<double> *p : P)
+    p->resize(3 * N);
+  c.T.resize(3 * N);
   for (std::size_t i = 0; i < N; ++i)
     for (std::size_t k = 0; k < 3; ++k) {
-      const int v = m.faces[i][k];
-      c.T[i + k * N] = v;
+      c.T[i + k * N] = numbers[i][k];
       for (std::size_t a = 0; a < 3; ++a)
-        (*P[k])[i + a * N] = m.verts[at(v - 1)][a];
+        (*P[k])[i + a * N] = corners[i][k][a];
     }
-  c.D.resize(3 * V);
+  c.D.assign(3 * at(V), 0.0);
+  return c;
+}
+
+CornerMatrices expand(const Mesh &m, const std::vector<Vec3> &D,
+                      std::string name) {
+  std::vector<std::array<Vec3, 3>> corners;
+  for (const Face &f : m.faces)
+    corners.push_back(
+        {m.verts[at(f[0] - 1)], m.verts[at(f[1] - 1)], m.verts[at(f[2] - 1)]});
+  CornerMatrices c = fromCorners(corners, m.faces, static_cast<int>(D.size()),
+                                 std::move(name));
+  const std::size_t V = D.size();
   for (std::size_t v = 0; v < V; ++v)
     for (std::size_t a = 0; a < 3; ++a)
       c.D[v + a * V] = D[v][a];

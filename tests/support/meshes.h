@@ -80,6 +80,11 @@ double turnSin(int k, int n);
 /// The corner matrices of a mesh, with D given (V x 3, one row per vertex).
 CornerMatrices expand(const Mesh &m, const std::vector<Vec3> &D,
                       std::string name = "");
+/// Triangles given corner by corner, with their vertex numbers; D is V x 3
+/// of zeros.
+CornerMatrices fromCorners(const std::vector<std::array<Vec3, 3>> &corners,
+                           const std::vector<Face> &numbers, int V,
+                           std::string name = "");
 /// D(v, a) = 0.25 + 0.125 ((v + V a) mod 7): directions that differ from
 /// vertex to vertex and axis to axis, the Octave tests' host_test_mesh.
 std::vector<Vec3> patternDirections(int V);
