@@ -17,11 +17,6 @@ namespace solidprops {
 namespace test {
 namespace {
 
-struct IntegerCase {
-  const char *name;
-  Mesh (*make)();
-};
-
 Mesh jitteredIntegerHexahedron(std::uint64_t salt) {
   Random rng = seededRandom(salt);
   Mesh m = makeBox({-2, -2, -2}, {2, 2, 2});
@@ -41,7 +36,7 @@ Mesh randomIntegerOctahedron(std::uint64_t salt) {
   return makeOctahedron(plus, minus);
 }
 
-const IntegerCase kIntegerCases[] = {
+const NamedMesh kIntegerCases[] = {
     {"tetra", makeTetra},
     {"cube", makeCube},
     {"openTriangle", makeOpenTriangle},
@@ -65,7 +60,7 @@ const IntegerCase kIntegerCases[] = {
      }},
 };
 
-class IntegerMesh : public ::testing::TestWithParam<IntegerCase> {
+class IntegerMesh : public ::testing::TestWithParam<NamedMesh> {
 protected:
   void SetUp() override {
     mesh = GetParam().make();

@@ -14,12 +14,7 @@ namespace solidprops {
 namespace test {
 namespace {
 
-struct FdCase {
-  const char *name;
-  Mesh (*make)();
-};
-
-const FdCase kFdCases[] = {
+const NamedMesh kFdCases[] = {
     {"sphere", [] { return randomSphere(41); }},
     {"torus", [] { return randomTorus(42); }},
     {"tiltedTorusShifted",
@@ -40,7 +35,7 @@ std::vector<double> propsOf(const Mesh &m) {
   return runCore(m, std::vector<Vec3>(m.V(), Vec3{0, 0, 0})).props;
 }
 
-class FiniteDifference : public ::testing::TestWithParam<FdCase> {
+class FiniteDifference : public ::testing::TestWithParam<NamedMesh> {
 protected:
   void SetUp() override {
     mesh = GetParam().make();

@@ -83,6 +83,13 @@ int propDegree(int r);
 int rawDegree(int r);
 double ipow(double x, int k);
 
+/// A mesh of a parameterised test, made on demand (so that a failing one
+/// shows its seed).
+struct NamedMesh {
+  const char *name;
+  Mesh (*make)();
+};
+
 /// Names each instance of a parameterised test by its parameter's `name`.
 struct ByName {
   template <typename P>

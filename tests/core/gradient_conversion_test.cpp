@@ -160,9 +160,10 @@ TEST(ConvertVertexGradients, TetraColumns) {
         << "row " << r;
 }
 
-// The argument orders of the table (rows 4 to 6 pass the other two axes in
-// x, y, z order; rows 7 to 9 run cyclically, row 9 with Mz first) fix the
-// last bits, and every new value comes from the block as it stood.
+// The argument orders of docs/conventions.md, "Argument order of the
+// derivative formulas" (rows 4 to 6 pass the other two axes in x, y, z
+// order; rows 7 to 9 run cyclically, row 9 with Mz first), fix the last
+// bits, and every new value comes from the block as it stood.
 TEST(ConvertVertexGradients, FollowsTheDocumentedArgumentOrder) {
   SCOPED_TRACE(seedNote());
   Random rng = seededRandom(505);
@@ -255,7 +256,8 @@ TEST(ProjectVertexGradients, UnitYDirectionCopiesYColumn) {
 }
 
 // A vertex that no triangle names: all-zero raw block, and after conversion
-// zeros whose signs follow from the signs of Vol, Mx, My, Mz.
+// zeros whose signs follow from the signs of Vol, Mx, My, Mz, as the table
+// of docs/conventions.md, "Signed zeros of the conversion", gives them.
 struct UnnamedCase {
   Vec3 shift;
   bool inward;

@@ -7,15 +7,10 @@ namespace solidprops::support {
 namespace {
 
 const char *operationName(Operation operation) {
-  switch (operation) {
-  case Operation::propsGradsAndDirDerivs:
-    return "computeMassProperties";
-  case Operation::propsOnly:
-    return "computeMassPropertiesOnly";
-  case Operation::propsAndGrads:
-    return "computeMassPropertiesAndGradients";
-  }
-  return "?";
+  static const char *const names[] = {"computeMassProperties",
+                                      "computeMassPropertiesOnly",
+                                      "computeMassPropertiesAndGradients"};
+  return names[static_cast<int>(operation)];
 }
 
 void compareResult(const char *what, const std::vector<double> &got,
@@ -67,15 +62,8 @@ void Evaluation::run(const InputViews &in, const ResultViews &out) const {
 }
 
 const char *pathName(EvaluationPath path) {
-  switch (path) {
-  case EvaluationPath::reference:
-    return "straightforward";
-  case EvaluationPath::portable:
-    return "portable";
-  case EvaluationPath::avx2:
-    return "avx2";
-  }
-  return "?";
+  static const char *const names[] = {"straightforward", "portable", "avx2"};
+  return names[static_cast<int>(path)];
 }
 
 std::vector<EvaluationPath> availablePaths() {

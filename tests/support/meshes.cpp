@@ -23,7 +23,7 @@ void addQuad(Mesh &m, int c0, int c1, int c2, int c3) {
 // e_u x e_w = e_a.
 template <typename VertexOf>
 void addCellFace(Mesh &m, const std::array<int, 3> &cell, int a, bool plus,
-                 VertexOf vertexOf) {
+                 VertexOf &&vertexOf) {
   const std::size_t u = at((a + 1) % 3), w = at((a + 2) % 3);
   std::array<int, 3> base = cell;
   if (plus)
@@ -40,6 +40,23 @@ void addCellFace(Mesh &m, const std::array<int, 3> &cell, int a, bool plus,
   else
     addQuad(m, c0, c3, c2, c1);
 }
+
+// Numbers the lattice points of a mesh, offset by origin, in the order of
+// their first use.
+struct LatticeVertices {
+  Mesh &m;
+  Vec3 origin;
+  std::map<std::array<int, 3>, int> number;
+
+  int operator()(const std::array<int, 3> &p) {
+    const auto it = number.find(p);
+    if (it != number.end())
+      return it->second;
+    m.verts.push_back({origin[0] + p[0], origin[1] + p[1], origin[2] + p[2]});
+    number[p] = m.V();
+    return m.V();
+  }
+};
 
 double det3(const Vec3 &a, const Vec3 &b, const Vec3 &c) {
   return a[0] * (b[1] * c[2] - b[2] * c[1]) -
@@ -216,16 +233,7 @@ Mesh makeOctahedron(Vec3 plus, Vec3 minus) {
 
 Mesh makeSubdividedCube(int k) {
   Mesh m;
-  std::map<std::array<int, 3>, int> number;
-  const auto vertexOf = [&](const std::array<int, 3> &p) {
-    const auto it = number.find(p);
-    if (it != number.end())
-      return it->second;
-    m.verts.push_back({static_cast<double>(p[0]), static_cast<double>(p[1]),
-                       static_cast<double>(p[2])});
-    number[p] = m.V();
-    return m.V();
-  };
+  LatticeVertices vertexOf{m, {0, 0, 0}, {}};
   for (int a = 0; a < 3; ++a) {
     const std::size_t u = at((a + 1) % 3), w = at((a + 2) % 3);
     for (int side = 0; side < 2; ++side)
@@ -243,15 +251,7 @@ Mesh makeSubdividedCube(int k) {
 
 Mesh makeVoxelSolid(int n, const std::vector<bool> &filled, Vec3 origin) {
   Mesh m;
-  std::map<std::array<int, 3>, int> number;
-  const auto vertexOf = [&](const std::array<int, 3> &p) {
-    const auto it = number.find(p);
-    if (it != number.end())
-      return it->second;
-    m.verts.push_back({origin[0] + p[0], origin[1] + p[1], origin[2] + p[2]});
-    number[p] = m.V();
-    return m.V();
-  };
+  LatticeVertices vertexOf{m, origin, {}};
   const auto full = [&](int i, int j, int k) {
     return i >= 0 && j >= 0 && k >= 0 && i < n && j < n && k < n &&
            filled[at(i + n * (j + n * k))];

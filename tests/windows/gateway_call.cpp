@@ -14,28 +14,12 @@ using namespace solidprops::standin;
 mxArray sentinelArray{};
 mxArray *const kSentinel = &sentinelArray;
 
+// In the order of HostCall.
 const char *callName(HostCall call) {
-  switch (call) {
-  case HostCall::GetPr:
-    return "GetPr";
-  case HostCall::GetM:
-    return "GetM";
-  case HostCall::GetN:
-    return "GetN";
-  case HostCall::CreateDoubleMatrix:
-    return "Create";
-  case HostCall::DestroyArray:
-    return "Destroy";
-  case HostCall::IsDouble:
-    return "IsDouble";
-  case HostCall::IsComplex:
-    return "IsComplex";
-  case HostCall::IsSparse:
-    return "IsSparse";
-  case HostCall::ErrMsgIdAndTxt:
-    return "Error";
-  }
-  return "?";
+  static const char *const names[] = {"GetPr",     "GetM",     "GetN",
+                                      "Create",    "Destroy",  "IsDouble",
+                                      "IsComplex", "IsSparse", "Error"};
+  return names[static_cast<int>(call)];
 }
 
 // The host calls as text, each array named by its role: a0 to a4 the
