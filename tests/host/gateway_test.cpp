@@ -14,8 +14,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace solidprops::support {
+// Names a case in gtest's messages instead of dumping its bytes.
+void PrintTo(const HostCase &c, std::ostream *os) { *os << c.name; }
+} // namespace solidprops::support
 
 namespace {
 
