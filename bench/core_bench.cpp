@@ -7,7 +7,7 @@
 // Usage: core_bench [--benchmark_filter=REGEX] [other Google Benchmark flags]
 // The table takes, for every row, the least time of the repetitions.
 #include "bench/torus_mesh.h"
-#include "core/kernel_paths.h"
+#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
 
 #include <benchmark/benchmark.h>
@@ -57,8 +57,8 @@ struct Fixture {
     if (rawGrads.empty()) {
       clearMatrix(Grads());
       raw = {};
-      accumulateTrianglesWith(KernelPath::portable, P1(), P2(), P3(), T(), raw,
-                              Grads());
+      accumulateTrianglesWith(EvaluationPath::portable, P1(), P2(), P3(), T(),
+                              raw, Grads());
       rawGrads = grads;
     }
     std::memcpy(grads.data(), rawGrads.data(), grads.size() * sizeof(double));
@@ -120,15 +120,16 @@ auto timedOnRawGradients(std::int32_t triangles, Work work) {
 }
 
 struct PathName {
-  KernelPath path;
+  EvaluationPath path;
   const char *name;
 };
 
 std::vector<PathName> pathsHere() {
-  std::vector<PathName> paths = {{KernelPath::reference, "reference"},
-                                 {KernelPath::portable, "portable"}};
-  if (isKernelPathAvailable(KernelPath::avx2))
-    paths.push_back({KernelPath::avx2, "avx2"});
+  std::vector<PathName> paths;
+  for (EvaluationPath path : {EvaluationPath::straightforward,
+                              EvaluationPath::portable, EvaluationPath::avx2})
+    if (isEvaluationPathAvailable(path))
+      paths.push_back({path, evaluationPathName(path)});
   return paths;
 }
 
@@ -157,7 +158,7 @@ void registerAll() {
           f.props[0] = bad.value;
         }));
     for (const PathName &p : pathsHere()) {
-      const KernelPath path = p.path;
+      const EvaluationPath path = p.path;
       const std::string at = std::string("/") + p.name;
       add("full" + at, timed(n, [path](Fixture &f) {
             computeMassPropertiesWith(path, f.P1(), f.P2(), f.P3(), f.T(),
@@ -173,7 +174,7 @@ void registerAll() {
                                                   f.T(), f.Props(), f.Grads());
           }));
       // The passes one by one.
-      if (path == KernelPath::reference)
+      if (path == EvaluationPath::straightforward)
         add("0 clear" + at, timed(n, [](Fixture &f) {
               clearMatrix(f.Props());
               clearMatrix(f.Grads());
@@ -196,7 +197,7 @@ void registerAll() {
       add("2 convert" + at, timedOnRawGradients(n, [path](Fixture &f) {
             convertGradientsWith(path, f.raw, f.Grads());
           }));
-      if (path == KernelPath::reference)
+      if (path == EvaluationPath::straightforward)
         add("3 project" + at, timed(n, [](Fixture &f) {
               projectVertexGradients(f.Grads(), f.D(), f.DirDerivs());
             }));
@@ -261,10 +262,10 @@ public:
       }
       std::printf("\n");
     }
-    std::printf("%-34s", "full/reference : solidprops/3");
+    std::printf("%-34s", "full/straightforward : solidprops/3");
     for (const MeshSize &s : kSizes) {
       const auto ref =
-          nsPerTriangle_.find(std::string("full/reference/") + s.label);
+          nsPerTriangle_.find(std::string("full/straightforward/") + s.label);
       const auto fast =
           nsPerTriangle_.find(std::string("solidprops/3 results/") + s.label);
       if (ref == nsPerTriangle_.end() || fast == nsPerTriangle_.end())
@@ -309,7 +310,7 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data()))
     return 1;
-  if (!isKernelPathAvailable(KernelPath::avx2))
+  if (!isEvaluationPathAvailable(EvaluationPath::avx2))
     std::printf("This processor has no AVX2 and FMA: no avx2 rows.\n");
   registerAll();
   SummaryReporter reporter;

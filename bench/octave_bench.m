@@ -94,33 +94,12 @@ function r = relative(a, b)
 r = max(abs(a(:) - b(:))) / max(abs(a(:)));
 end
 
-% The closed, outward torus grid of the C++ benchmark (bench/torus_mesh.h),
-% with the same vertex numbering, triangle order and direction vectors.
+% The torus of the C++ benchmark as corner matrices.
 function [P1, P2, P3, T, D] = torus_of(triangles)
-cells = triangles / 2;
-nv = floor(sqrt(cells / 2));
-while nv > 1 && mod(cells, nv) ~= 0
-  nv = nv - 1;
-end
-nu = cells / nv;
-R = 3; r = 1;
-[j, i] = meshgrid(0:nv-1, 0:nu-1);     % vertex (i, j) is number i nv + j + 1
-u = 2 * pi * i / nu; v = 2 * pi * j / nv;
-X = reshape(((R + r * cos(v)) .* cos(u)).', [], 1);
-Y = reshape(((R + r * cos(v)) .* sin(u)).', [], 1);
-Z = reshape((r * sin(v)).', [], 1);
-id = @(a, b) mod(a, nu) * nv + mod(b, nv) + 1;
-a = reshape(i.', [], 1); b = reshape(j.', [], 1);
-first = [id(a, b), id(a + 1, b), id(a + 1, b + 1)];
-second = [id(a, b), id(a + 1, b + 1), id(a, b + 1)];
-T = zeros(2 * cells, 3);
-T(1:2:end, :) = first;
-T(2:2:end, :) = second;
-P1 = [X(T(:, 1)), Y(T(:, 1)), Z(T(:, 1))];
-P2 = [X(T(:, 2)), Y(T(:, 2)), Z(T(:, 2))];
-P3 = [X(T(:, 3)), Y(T(:, 3)), Z(T(:, 3))];
-V = nu * nv;
-D = reshape(0.25 + 0.5 * sin(0.37 * (0:3 * V - 1)), V, 3);
+[V, T, D] = torus_lists(triangles);
+P1 = V(T(:, 1), :);
+P2 = V(T(:, 2), :);
+P3 = V(T(:, 3), :);
 end
 
 % What a user would write without the extension: the same divergence-

@@ -47,7 +47,7 @@ bool isChunkValid(const double *column, double last) {
 
 } // namespace
 
-InvalidVertexNumber findInvalidVertexNumber(const ColumnMatrix &T,
+InvalidVertexNumber findInvalidVertexNumber(const ConstColumnMatrix &T,
                                             std::int32_t V) {
   const std::ptrdiff_t N = T.rows;
   const double last = static_cast<double>(V);
@@ -70,6 +70,21 @@ InvalidVertexNumber findInvalidVertexNumber(const ColumnMatrix &T,
     }
   }
   return {false, -1, -1, 0.0};
+}
+
+NonFiniteVertices findNonFiniteVertices(const ConstColumnMatrix &X) {
+  NonFiniteVertices bad = {0, {-1, -1, -1, -1, -1}};
+  const std::ptrdiff_t nv = X.rows;
+  for (std::ptrdiff_t v = 0; v < nv; ++v) {
+    const double *x = X.data + v;
+    // x - x is 0 for a finite x and NaN for an infinity or a NaN.
+    if ((x[0] - x[0]) + (x[nv] - x[nv]) + (x[2 * nv] - x[2 * nv]) == 0.0)
+      continue;
+    if (bad.count < 5)
+      bad.rows[bad.count] = static_cast<std::int32_t>(v);
+    ++bad.count;
+  }
+  return bad;
 }
 
 } // namespace solidprops

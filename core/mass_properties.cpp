@@ -1,113 +1,163 @@
+// The operations of mass_properties.h. The three whole-surface operations
+// run the pipeline on the path that the processor allows; the per-triangle
+// and per-vertex operations are the formulas of formulas.h at double, which
+// is all that the straightforward evaluation consists of.
 #include "core/mass_properties.h"
-#include "core/kernel_paths.h"
+#include "core/formulas.h"
+#include "core/mass_properties_internal.h"
+#include "core/pipeline.h"
 
 #include <cstddef>
 
 namespace solidprops {
 
-void massPropertiesFromRaw(const RawMoments &raw, const ColumnMatrix &props) {
-  const double Vol = raw.Vol;
-  const double cx = raw.Mx / Vol;
-  const double cy = raw.My / Vol;
-  const double cz = raw.Mz / Vol;
-  // Parallel-axis relations about the centroid: for instance the integral of
-  // (y - cy)^2 + (z - cz)^2 is Myy + Mzz - (cy^2 + cz^2) Vol.
-  const double Ixx = (raw.Myy + raw.Mzz) - ((cy * cy + cz * cz) * Vol);
-  const double Iyy = (raw.Mxx + raw.Mzz) - ((cx * cx + cz * cz) * Vol);
-  const double Izz = (raw.Mxx + raw.Myy) - ((cx * cx + cy * cy) * Vol);
-  // The tensor's off-diagonal entries are the products of inertia negated;
-  // negating last makes an exactly zero difference -0.
-  const double Ixy = -(raw.Mxy - ((cx * Vol) * cy));
-  const double Iyz = -(raw.Myz - ((cy * Vol) * cz));
-  const double Ixz = -(raw.Mxz - ((cz * Vol) * cx));
-
-  double *out = props.data;
-  out[0] = Vol;
-  out[1] = cx;
-  out[2] = cy;
-  out[3] = cz;
-  out[4] = Ixx;
-  out[5] = Iyy;
-  out[6] = Izz;
-  out[7] = Ixy;
-  out[8] = Iyz;
-  out[9] = Ixz;
+void computeMassProperties(const ConstColumnMatrix &P1,
+                           const ConstColumnMatrix &P2,
+                           const ConstColumnMatrix &P3,
+                           const ConstColumnMatrix &T,
+                           const ConstColumnMatrix &D,
+                           const ColumnMatrix &props, const ColumnMatrix &grads,
+                           const ColumnMatrix &dirDerivs) {
+  detail::runPipeline(detail::dispatchedPasses(), {P1, P2, P3}, T, D, props,
+                      grads, dirDerivs);
 }
 
-namespace {
+void computeMassPropertiesOnly(const ConstColumnMatrix &P1,
+                               const ConstColumnMatrix &P2,
+                               const ConstColumnMatrix &P3,
+                               const ColumnMatrix &props) {
+  detail::runPropsPipeline(detail::dispatchedPasses(), {P1, P2, P3}, props);
+}
 
-void clear(const ColumnMatrix &m) {
-  const std::ptrdiff_t count = std::ptrdiff_t{m.rows} * m.cols;
+void computeMassPropertiesAndGradients(const ConstColumnMatrix &P1,
+                                       const ConstColumnMatrix &P2,
+                                       const ConstColumnMatrix &P3,
+                                       const ConstColumnMatrix &T,
+                                       const ColumnMatrix &props,
+                                       const ColumnMatrix &grads) {
+  detail::runPropsAndGradientsPipeline(detail::dispatchedPasses(), {P1, P2, P3},
+                                       T, props, grads);
+}
+
+void computeMeshMassProperties(const ConstColumnMatrix &X,
+                               const ConstColumnMatrix &F,
+                               const ConstColumnMatrix &D, const double O[3],
+                               const ColumnMatrix &props,
+                               const ColumnMatrix &grads,
+                               const ColumnMatrix &dirDerivs) {
+  detail::runMeshPipeline(detail::dispatchedPasses(),
+                          detail::meshCornersOf(X, F, O), D, props, grads,
+                          dirDerivs);
+}
+
+void computeMeshMassPropertiesOnly(const ConstColumnMatrix &X,
+                                   const ConstColumnMatrix &F,
+                                   const double O[3],
+                                   const ColumnMatrix &props) {
+  detail::runMeshPropsPipeline(detail::dispatchedPasses(),
+                               detail::meshCornersOf(X, F, O), props);
+}
+
+void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
+                                           const ConstColumnMatrix &F,
+                                           const double O[3],
+                                           const ColumnMatrix &props,
+                                           const ColumnMatrix &grads) {
+  detail::runMeshPropsAndGradientsPipeline(
+      detail::dispatchedPasses(), detail::meshCornersOf(X, F, O), props, grads);
+}
+
+void findMeshReferencePoint(const ConstColumnMatrix &X,
+                            const ConstColumnMatrix &F, double O[3],
+                            unsigned char *used) {
+  const std::ptrdiff_t count = std::ptrdiff_t{3} * F.rows, nv = X.rows;
+  // Marking the used rows and then scanning X in order reads each
+  // coordinate once, where reading through F would read it once per corner
+  // and out of order.
+  for (std::ptrdiff_t v = 0; v < nv; ++v)
+    used[v] = 0;
   for (std::ptrdiff_t j = 0; j < count; ++j)
-    m.data[j] = 0.0;
-}
-
-} // namespace
-
-// The straightforward evaluation, kept as the reference that every faster
-// path must match bit for bit.
-void computeMassPropertiesReference(
-    const ColumnMatrix &P1, const ColumnMatrix &P2, const ColumnMatrix &P3,
-    const ColumnMatrix &T, const ColumnMatrix &D, const ColumnMatrix &props,
-    const ColumnMatrix &grads, const ColumnMatrix &dirDerivs) {
-  // Phase 0: nothing relies on the caller's buffers being zero.
-  clear(props);
-  clear(grads);
-  clear(dirDerivs);
-  RawMoments raw = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-
-  // Phase 1: the triangle pass, in row order.
-  detail::accumulateTrianglesReference(P1, P2, P3, T, raw, grads);
-
-  // Phases 2 and 3 read the raw sums as the triangle pass left them.
-  convertVertexGradients(raw, grads);
-  projectVertexGradients(grads, D, dirDerivs);
-
-  // Phase 4.
-  massPropertiesFromRaw(raw, props);
-}
-
-namespace detail {
-
-namespace {
-
-// Row i of the three corner matrices, as the per-triangle operations take it.
-void readCorners(const ColumnMatrix &P1, const ColumnMatrix &P2,
-                 const ColumnMatrix &P3, std::ptrdiff_t i, double p1[3],
-                 double p2[3], double p3[3]) {
-  const std::ptrdiff_t N = P1.rows;
+    used[formulas::vertexRow(F.data[j])] = 1;
   for (std::ptrdiff_t c = 0; c < 3; ++c) {
-    p1[c] = P1.data[i + c * N];
-    p2[c] = P2.data[i + c * N];
-    p3[c] = P3.data[i + c * N];
+    const double *x = X.data + c * nv;
+    double lo = 0.0, hi = 0.0;
+    bool any = false;
+    for (std::ptrdiff_t v = 0; v < nv; ++v) {
+      if (!used[v])
+        continue;
+      const double p = x[v];
+      lo = !any || p < lo ? p : lo;
+      hi = !any || p > hi ? p : hi;
+      any = true;
+    }
+    O[c] = any ? (lo + hi) / 2.0 : 0.0;
   }
 }
 
-} // namespace
-
-void sumTrianglesReference(const ColumnMatrix &P1, const ColumnMatrix &P2,
-                           const ColumnMatrix &P3, RawMoments &raw) {
-  const std::ptrdiff_t N = P1.rows;
-  for (std::ptrdiff_t i = 0; i < N; ++i) {
-    double p1[3], p2[3], p3[3];
-    readCorners(P1, P2, P3, i, p1, p2, p3);
-    addTriangleMoments(p1, p2, p3, raw);
-  }
+void addTriangleMoments(const double p1[3], const double p2[3],
+                        const double p3[3], RawMoments &raw) {
+  using namespace formulas;
+  double w[10];
+  contributeMoments<TrueDivide>(sumTriangle(cornersOf(p1, p2, p3)), w);
+  addContribution(raw, w);
 }
 
-void accumulateTrianglesReference(const ColumnMatrix &P1,
-                                  const ColumnMatrix &P2,
-                                  const ColumnMatrix &P3, const ColumnMatrix &T,
-                                  RawMoments &raw, const ColumnMatrix &grads) {
-  const std::ptrdiff_t N = P1.rows;
-  for (std::ptrdiff_t i = 0; i < N; ++i) {
-    double p1[3], p2[3], p3[3];
-    readCorners(P1, P2, P3, i, p1, p2, p3);
-    addTriangleMoments(p1, p2, p3, raw);
-    scatterTriangleGradients(p1, p2, p3, T.data[i], T.data[i + N],
-                             T.data[i + 2 * N], grads);
-  }
+void massPropertiesFromRaw(const RawMoments &raw, const ColumnMatrix &props) {
+  const MassProperties m = formulas::massPropertiesOf(raw);
+  const double values[10] = {m.Vol, m.cx,  m.cy,  m.cz,  m.Ixx,
+                             m.Iyy, m.Izz, m.Ixy, m.Iyz, m.Ixz};
+  for (int r = 0; r < 10; ++r)
+    props.data[r] = values[r];
 }
 
-} // namespace detail
+std::int32_t vertexBlockColumn(double t) { return formulas::blockColumn(t); }
+
+void scatterTriangleGradients(const double p1[3], const double p2[3],
+                              const double p3[3], double t1, double t2,
+                              double t3, const ColumnMatrix &grads) {
+  using namespace formulas;
+  const Corners<double> p = cornersOf(p1, p2, p3);
+  double g[3][30];
+  differentiateTriangle<TrueDivide>(p, sumTriangle(p), g[0], g[1], g[2]);
+  // Corner by corner: for every element the additions come in corner order
+  // 1, 2, 3, which is all that a row such as (2, 2, 5) can observe.
+  addToBlock(grads.data + blockOffset(t1), g[0]);
+  addToBlock(grads.data + blockOffset(t2), g[1]);
+  addToBlock(grads.data + blockOffset(t3), g[2]);
+}
+
+double quotientDerivative(double A, double W, double dA, double dW) {
+  formulas::ConversionConstants k = {};
+  k.W = W;
+  k.WW = W * W;
+  return formulas::quotientDerivative(k, A, dA, dW);
+}
+
+double axialInertiaDerivative(double A, double B, double W, double dM1,
+                              double dM2, double dA, double dB, double dW) {
+  formulas::ConversionConstants k = {};
+  k.W = W;
+  k.WW = W * W;
+  return formulas::axialInertiaDerivative(k, A * A, B * B, (W * 2.0) * A,
+                                          (W * 2.0) * B, dM1, dM2, dA, dB, dW);
+}
+
+double productInertiaDerivative(double A, double B, double W, double dM,
+                                double dA, double dB, double dW) {
+  formulas::ConversionConstants k = {};
+  k.W = W;
+  k.WW = W * W;
+  return formulas::productInertiaDerivative(k, A, B, dM, dA, dB, dW);
+}
+
+void convertVertexGradients(const RawMoments &raw, const ColumnMatrix &grads) {
+  detail::convertVertexBlocks(raw, grads, 0);
+}
+
+void projectVertexGradients(const ConstColumnMatrix &grads,
+                            const ConstColumnMatrix &D,
+                            const ColumnMatrix &dirDerivs) {
+  detail::projectVertexBlocks(grads, D, dirDerivs, 0);
+}
+
 } // namespace solidprops

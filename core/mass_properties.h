@@ -27,12 +27,23 @@
 
 namespace solidprops {
 
-/// A view of a column-major matrix of doubles: element (r, c), counted from
-/// 0, lies at data[r + c * rows]. The view owns nothing.
+/// A read-only view of a column-major matrix of doubles: element (r, c),
+/// counted from 0, lies at data[r + c * rows]. The view owns nothing. Every
+/// input is one, so the core cannot write to an input.
+struct ConstColumnMatrix {
+  std::int32_t rows;
+  std::int32_t cols;
+  const double *data;
+};
+
+/// A writable view of a column-major matrix of doubles, laid out as
+/// ConstColumnMatrix: every result is one. It converts to a read-only view.
 struct ColumnMatrix {
   std::int32_t rows;
   std::int32_t cols;
   double *data;
+
+  operator ConstColumnMatrix() const { return {rows, cols, data}; }
 };
 
 /// The ten raw volume moments: integrals over the solid of 1, x, y, z, x^2,
@@ -91,10 +102,12 @@ constexpr std::int64_t kMaxTriangleCount = 2147483647;
 /// host's NaN, which Inf - Inf also makes, and another), a NaN result may
 /// differ in its sign bit or payload between builds and paths. Inputs whose
 /// NaNs all have the host's bits give the same bits everywhere.
-void computeMassProperties(const ColumnMatrix &P1, const ColumnMatrix &P2,
-                           const ColumnMatrix &P3, const ColumnMatrix &T,
-                           const ColumnMatrix &D, const ColumnMatrix &props,
-                           const ColumnMatrix &grads,
+void computeMassProperties(const ConstColumnMatrix &P1,
+                           const ConstColumnMatrix &P2,
+                           const ConstColumnMatrix &P3,
+                           const ConstColumnMatrix &T,
+                           const ConstColumnMatrix &D,
+                           const ColumnMatrix &props, const ColumnMatrix &grads,
                            const ColumnMatrix &dirDerivs);
 
 /// Computes the first result alone, for a caller that asks for props only.
@@ -107,8 +120,9 @@ void computeMassProperties(const ColumnMatrix &P1, const ColumnMatrix &P2,
 ///
 /// Reads neither vertex numbers nor direction vectors, so it needs neither
 /// T nor D and places nothing by vertex numbers.
-void computeMassPropertiesOnly(const ColumnMatrix &P1, const ColumnMatrix &P2,
-                               const ColumnMatrix &P3,
+void computeMassPropertiesOnly(const ConstColumnMatrix &P1,
+                               const ConstColumnMatrix &P2,
+                               const ConstColumnMatrix &P3,
                                const ColumnMatrix &props);
 
 /// Computes the first two results, for a caller that asks for props and
@@ -122,12 +136,65 @@ void computeMassPropertiesOnly(const ColumnMatrix &P1, const ColumnMatrix &P2,
 ///
 /// Both results are bit for bit those of computeMassProperties with any D of
 /// V rows. Reads no D.
-void computeMassPropertiesAndGradients(const ColumnMatrix &P1,
-                                       const ColumnMatrix &P2,
-                                       const ColumnMatrix &P3,
-                                       const ColumnMatrix &T,
+void computeMassPropertiesAndGradients(const ConstColumnMatrix &P1,
+                                       const ConstColumnMatrix &P2,
+                                       const ConstColumnMatrix &P3,
+                                       const ConstColumnMatrix &T,
                                        const ColumnMatrix &props,
                                        const ColumnMatrix &grads);
+
+// ---------------------------------------------------------------------------
+// The same operations on a vertex list and a face list.
+//
+// Each corner is read through the face list and, where the reference point O
+// is not (0, 0, 0), shifted by it, one subtraction per coordinate; O is then
+// added back to the centroid. The results are, bit for bit, those of the
+// operations above on the shifted corner matrices with T = F, plus O in
+// the centroid rows. Far from the coordinate origin a nearby O keeps the
+// central inertia accurate: about the origin it is a small difference of
+// large terms. No copy of the corners is made.
+//
+// Preconditions, which the front ends check: X is nv x 3 with finite
+// entries (findNonFiniteVertices), F is N x 3 with whole numbers from 1 to
+// nv (findInvalidVertexNumber(F, nv)), D is nv x 3, O is finite; grads is
+// 10 x 3nv, dirDerivs 10 x nv; nv <= kMaxVertexCount, N <= kMaxTriangleCount.
+
+/// All three results of the mesh with vertex list X and face list F.
+///
+/// @param[in] X  nv x 3 vertex coordinates
+/// @param[in] F  N x 3 vertex numbers (1-based, stored as doubles) of the
+///               corners of each face, counter-clockwise seen from outside
+/// @param[in] D  nv x 3 direction vector of each vertex
+/// @param[in] O  the reference point (x, y, z) of the frame
+/// @param[out] props, grads, dirDerivs  as computeMassProperties
+void computeMeshMassProperties(const ConstColumnMatrix &X,
+                               const ConstColumnMatrix &F,
+                               const ConstColumnMatrix &D, const double O[3],
+                               const ColumnMatrix &props,
+                               const ColumnMatrix &grads,
+                               const ColumnMatrix &dirDerivs);
+
+/// The first result alone; reads neither D nor, beyond the corners, F.
+void computeMeshMassPropertiesOnly(const ConstColumnMatrix &X,
+                                   const ConstColumnMatrix &F,
+                                   const double O[3],
+                                   const ColumnMatrix &props);
+
+/// The first two results; reads no D.
+void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
+                                           const ConstColumnMatrix &F,
+                                           const double O[3],
+                                           const ColumnMatrix &props,
+                                           const ColumnMatrix &grads);
+
+/// The default reference point: the centre (lo + hi) / 2 of the bounding box
+/// of the vertices that F uses, (0, 0, 0) when F has no rows. used is
+/// scratch of nv bytes, any contents, which it overwrites. Assumes the
+/// preconditions above. (Between equal values -0 and +0 the box keeps the
+/// one of the lowest row; no result depends on that choice.)
+void findMeshReferencePoint(const ConstColumnMatrix &X,
+                            const ConstColumnMatrix &F, double O[3],
+                            unsigned char *used);
 
 // ---------------------------------------------------------------------------
 // Raw volume moments.
@@ -154,12 +221,6 @@ void massPropertiesFromRaw(const RawMoments &raw, const ColumnMatrix &props);
 // ---------------------------------------------------------------------------
 // Vertex gradients of the raw moments.
 
-/// The first column of grads of the vertex with stored number t:
-/// (t - 1.0) * 3.0 truncated toward zero. Assumes t is a whole number from 1
-/// to V (findInvalidVertexNumber); other values are not representable or
-/// address columns outside the vertex's block.
-std::int32_t vertexBlockColumn(double t);
-
 /// Adds the 90 partial derivatives of one triangle's raw-moment contributions
 /// with respect to its nine corner coordinates into grads (10 x 3V), at the
 /// blocks of the vertices numbered t1, t2, t3. For every element the corners
@@ -172,19 +233,6 @@ void scatterTriangleGradients(const double p1[3], const double p2[3],
 // ---------------------------------------------------------------------------
 // Mass-property gradients and directional derivatives.
 
-/// Derivative of A / W by the quotient rule, over the common denominator W*W.
-double quotientDerivative(double A, double W, double dA, double dW);
-
-/// Derivative of M1 + M2 - (A*A + B*B) / W, an axial moment of inertia about
-/// the centroid written in raw sums.
-double axialInertiaDerivative(double A, double B, double W, double dM1,
-                              double dM2, double dA, double dB, double dW);
-
-/// Derivative of A*B / W - M, an off-diagonal inertia entry written in raw
-/// sums.
-double productInertiaDerivative(double A, double B, double W, double dM,
-                                double dA, double dB, double dW);
-
 /// Replaces each vertex block of grads (10 x 3V), in place, by the derivatives
 /// of the ten MassProperties, reading only Vol, Mx, My and Mz of the finished,
 /// undivided raw sums.
@@ -193,7 +241,8 @@ void convertVertexGradients(const RawMoments &raw, const ColumnMatrix &grads);
 /// Writes every column v of dirDerivs (10 x V) as the converted block of
 /// vertex v (grads, 10 x 3V) times row v of D (V x 3), accumulated from +0.0
 /// in the order x, y, z.
-void projectVertexGradients(const ColumnMatrix &grads, const ColumnMatrix &D,
+void projectVertexGradients(const ConstColumnMatrix &grads,
+                            const ConstColumnMatrix &D,
                             const ColumnMatrix &dirDerivs);
 
 // ---------------------------------------------------------------------------
@@ -207,10 +256,20 @@ struct InvalidVertexNumber {
   double value;        ///< the offending number as stored
 };
 
+/// The rows of a vertex list that hold an infinity or a NaN.
+struct NonFiniteVertices {
+  std::int32_t count;   ///< how many rows; 0 when every vertex is finite
+  std::int32_t rows[5]; ///< the first min(count, 5) of them, 0-based
+};
+
+/// Finds the rows of X (nv x 3) with a coordinate that is not finite, in
+/// row order. Reads X only.
+NonFiniteVertices findNonFiniteVertices(const ConstColumnMatrix &X);
+
 /// Finds the first vertex number of T (N x 3), in row order and then corner
 /// order, that is not a whole number from 1 to V: NaN, infinities, fractions,
 /// values below 1 or above V. Reads T only.
-InvalidVertexNumber findInvalidVertexNumber(const ColumnMatrix &T,
+InvalidVertexNumber findInvalidVertexNumber(const ConstColumnMatrix &T,
                                             std::int32_t V);
 
 } // namespace solidprops

@@ -110,4 +110,137 @@ void formatVertexCountMessage(mwSize rows, char *text, std::size_t size) {
                 static_cast<long long>(kMaxVertexCount));
 }
 
+const char *meshInputTypeMessage(int position) {
+  static const char *const messages[kMeshArgumentCount] = {
+      "V must be a real, full double matrix.",
+      "F must be a real, full double matrix.",
+      "D must be a real, full double matrix.",
+      "O must be a real, full double matrix."};
+  return messages[position];
+}
+
+MeshShapeError findMeshShapeError(const MeshSizes &s) {
+  if (s.cols[0] != 3)
+    return MeshShapeError::vertices;
+  if (s.cols[1] != 3)
+    return MeshShapeError::faces;
+  const bool noDirections = s.rows[2] == 0 && s.cols[2] == 0;
+  if (!noDirections && (s.rows[2] != s.rows[0] || s.cols[2] != 3))
+    return MeshShapeError::directions;
+  const bool defaultOrigin = s.rows[3] == 0 && s.cols[3] == 0;
+  if (!defaultOrigin && s.rows[3] * s.cols[3] != 3)
+    return MeshShapeError::origin;
+  return MeshShapeError::none;
+}
+
+const char *meshShapeErrorId(MeshShapeError error) {
+  switch (error) {
+  case MeshShapeError::vertices:
+    return "solidprops:meshVertices";
+  case MeshShapeError::faces:
+    return "solidprops:meshFaces";
+  case MeshShapeError::directions:
+    return "solidprops:meshDirections";
+  case MeshShapeError::origin:
+    return "solidprops:meshOrigin";
+  case MeshShapeError::none:
+    break;
+  }
+  return "";
+}
+
+void formatMeshShapeMessage(MeshShapeError error, const MeshSizes &s,
+                            char *text, std::size_t size) {
+  const auto rows = [&](int k) {
+    return static_cast<unsigned long long>(s.rows[k]);
+  };
+  const auto cols = [&](int k) {
+    return static_cast<unsigned long long>(s.cols[k]);
+  };
+  switch (error) {
+  case MeshShapeError::vertices:
+    std::snprintf(text, size,
+                  "V must be a real numeric matrix with 3 columns (x, y, z of "
+                  "each vertex); it is %llu x %llu.",
+                  rows(0), cols(0));
+    return;
+  case MeshShapeError::faces:
+    std::snprintf(text, size,
+                  "F must be a real numeric matrix with 3 columns (vertex "
+                  "numbers of each triangle); it is %llu x %llu.",
+                  rows(1), cols(1));
+    return;
+  case MeshShapeError::directions:
+    std::snprintf(text, size,
+                  "D must be a real numeric %llu x 3 matrix (one direction per "
+                  "vertex); it is %llu x %llu.",
+                  rows(0), rows(2), cols(2));
+    return;
+  case MeshShapeError::origin:
+    std::snprintf(text, size,
+                  "The origin must be a finite real point [x y z].");
+    return;
+  case MeshShapeError::none:
+    break;
+  }
+  std::snprintf(text, size, "%s", "");
+}
+
+void formatFaceCountMessage(mwSize rows, char *text, std::size_t size) {
+  std::snprintf(text, size,
+                "F has %llu rows; at most %lld triangles are supported.",
+                static_cast<unsigned long long>(rows),
+                static_cast<long long>(kMaxTriangleCount));
+}
+
+void formatMeshVertexCountMessage(mwSize rows, char *text, std::size_t size) {
+  std::snprintf(text, size,
+                "V has %llu rows; at most %lld vertices are supported, so that "
+                "grads (10 x 3V) has fewer than 2^31 elements.",
+                static_cast<unsigned long long>(rows),
+                static_cast<long long>(kMaxVertexCount));
+}
+
+void formatNonFiniteVertexMessage(const NonFiniteVertices &bad, char *text,
+                                  std::size_t size) {
+  if (bad.count == 1) {
+    std::snprintf(text, size,
+                  "Vertex %d is not finite: row %d of V holds Inf or NaN.",
+                  bad.rows[0] + 1, bad.rows[0] + 1);
+    return;
+  }
+  // At most five rows are listed; a long list says how many there are.
+  char list[96] = "";
+  const int shown = bad.count < 5 ? bad.count : 5;
+  std::size_t used = 0;
+  for (int j = 0; j < shown; ++j)
+    used += static_cast<std::size_t>(
+        std::snprintf(list + used, sizeof list - used, j == 0 ? "%d" : ", %d",
+                      bad.rows[j] + 1));
+  if (bad.count > shown)
+    std::snprintf(list + used, sizeof list - used, ", ... (%d in all)",
+                  bad.count);
+  std::snprintf(text, size,
+                "Vertices %s are not finite: their rows of V hold Inf or NaN.",
+                list);
+}
+
+void formatFaceIndexMessage(const InvalidVertexNumber &bad, std::int32_t nv,
+                            char *text, std::size_t size) {
+  char value[32];
+  formatVertexNumber(bad.value, value, sizeof value);
+  const long long face = static_cast<long long>(bad.row) + 1;
+  const int corner = bad.corner + 1;
+  if (nv == 0)
+    std::snprintf(text, size,
+                  "Face %lld, corner %d, refers to vertex %s, but V has no "
+                  "rows, so there is no vertex for F to name.",
+                  face, corner, value);
+  else
+    std::snprintf(text, size,
+                  "Face %lld, corner %d, refers to vertex %s; vertex numbers "
+                  "run from 1 to %d (the rows of V).",
+                  face, corner, value, static_cast<int>(nv));
+}
+
 } // namespace solidprops::host

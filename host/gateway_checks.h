@@ -21,6 +21,14 @@ constexpr int kResultCount = 3;
 /// Room for any message formatMessage* writes, terminator included.
 constexpr std::size_t kMessageSize = 256;
 
+/// The identifier and the two messages of the shape tests. Callers match on
+/// these texts exactly as they stand, the misspelt "matices" included, so
+/// every other use refers to these definitions.
+constexpr const char *kShapeErrorId = "MATLAB:matchdims";
+constexpr const char *kColumnCountMessage = "All matrices must have 3 columns.";
+constexpr const char *kSizeMismatchMessage =
+    "Dimensions of matices do not match.";
+
 /// Row and column counts of the five arguments, in position order, as the
 /// host reports them (full 64-bit values).
 struct InputSizes {
@@ -80,6 +88,53 @@ void formatTriangleCountMessage(mwSize rows, char *text, std::size_t size);
 
 /// The message for a row count of D above kMaxVertexCount.
 void formatVertexCountMessage(mwSize rows, char *text, std::size_t size);
+
+// ---------------------------------------------------------------------------
+// The mesh entry point, solidpropsMeshMex(V, F, D, O) and
+// solidpropsMeshMex(F, nv), which solidpropsMesh calls once it has parsed its
+// arguments. Its identifiers and messages are those of solidpropsMesh.
+
+/// V, F, D, O.
+constexpr int kMeshArgumentCount = 4;
+
+/// F, nv: the closure check.
+constexpr int kClosureArgumentCount = 2;
+
+/// The message for an argument of the mesh entry point that is not a real,
+/// full double matrix, naming it by position (V, F, D, O).
+const char *meshInputTypeMessage(int position);
+
+/// Row and column counts of V, F, D and O.
+struct MeshSizes {
+  mwSize rows[kMeshArgumentCount];
+  mwSize cols[kMeshArgumentCount];
+};
+
+/// The first shape that is wrong, in the order V, F, D, O: V and F have 3
+/// columns, D is empty (no directions) or has V's rows and 3 columns, O is
+/// empty (the default point) or holds 3 elements.
+enum class MeshShapeError { none, vertices, faces, directions, origin };
+MeshShapeError findMeshShapeError(const MeshSizes &sizes);
+
+/// The identifier and message of a shape error.
+const char *meshShapeErrorId(MeshShapeError error);
+void formatMeshShapeMessage(MeshShapeError error, const MeshSizes &sizes,
+                            char *text, std::size_t size);
+
+/// The messages for a face or vertex list longer than the core supports.
+void formatFaceCountMessage(mwSize rows, char *text, std::size_t size);
+void formatMeshVertexCountMessage(mwSize rows, char *text, std::size_t size);
+
+/// "Vertex 3 is not finite: ..." or "Vertices 1, 4, ... (9 in all) are not
+/// finite: ...", the rows 1-based.
+void formatNonFiniteVertexMessage(const NonFiniteVertices &bad, char *text,
+                                  std::size_t size);
+
+/// The message for a face's vertex number that is not a whole number from 1
+/// to nv, naming the 1-based face and corner and showing the number as
+/// formatVertexNumber does.
+void formatFaceIndexMessage(const InvalidVertexNumber &bad, std::int32_t nv,
+                            char *text, std::size_t size);
 
 } // namespace solidprops::host
 

@@ -35,7 +35,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs,
     require(host::isRealFullDouble(prhs[k]), "solidprops:inputType",
             host::inputTypeMessage(k));
 
-  double *input[host::kArgumentCount];
+  const double *input[host::kArgumentCount];
   for (int k = 0; k < host::kArgumentCount; ++k)
     input[k] = mxGetPr(prhs[k]);
 
@@ -45,10 +45,10 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs,
     sizes.cols[k] = mxGetN(prhs[k]);
   }
 
-  require(host::haveThreeColumns(sizes), "MATLAB:matchdims",
-          "All matrices must have 3 columns.");
-  require(host::haveMatchingSizes(sizes), "MATLAB:matchdims",
-          "Dimensions of matices do not match.");
+  require(host::haveThreeColumns(sizes), host::kShapeErrorId,
+          host::kColumnCountMessage);
+  require(host::haveMatchingSizes(sizes), host::kShapeErrorId,
+          host::kSizeMismatchMessage);
 
   // Only counts that fit 32 bits may be cut to their low 32 bits: 2^32 + 12
   // rows would otherwise pass as 12.
@@ -64,11 +64,11 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs,
   const std::int32_t N = host::lowCount(sizes.rows[0]);
   const std::int32_t V = host::lowCount(sizes.rows[4]);
 
-  const ColumnMatrix P1{N, 3, input[0]};
-  const ColumnMatrix P2{N, 3, input[1]};
-  const ColumnMatrix P3{N, 3, input[2]};
-  const ColumnMatrix T{N, 3, input[3]};
-  const ColumnMatrix D{V, 3, input[4]};
+  const ConstColumnMatrix P1{N, 3, input[0]};
+  const ConstColumnMatrix P2{N, 3, input[1]};
+  const ConstColumnMatrix P3{N, 3, input[2]};
+  const ConstColumnMatrix T{N, 3, input[3]};
+  const ConstColumnMatrix D{V, 3, input[4]};
 
   // The core places gradient terms by these numbers unchecked.
   const InvalidVertexNumber bad = findInvalidVertexNumber(T, V);

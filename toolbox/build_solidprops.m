@@ -1,33 +1,59 @@
 function build_solidprops(root)
-%BUILD_SOLIDPROPS  Compile the solidprops extension into this folder.
-%   BUILD_SOLIDPROPS compiles the C++ sources in the folders core and host
-%   beside this folder (this folder's parent is the source tree) into the
-%   extension solidprops in this folder: solidprops.mex in GNU Octave,
-%   solidprops.<mexext> in MATLAB. Run it in MATLAB or Octave with a C++17
-%   compiler set up (in MATLAB: mex -setup C++).
+%BUILD_SOLIDPROPS  Compile the solidprops extensions into this folder.
+%   BUILD_SOLIDPROPS compiles the C++ sources of the source tree that holds
+%   this folder (its parent) into the extensions solidprops and
+%   solidpropsMeshMex (the compiled half of solidpropsMesh) in this folder:
+%   .mex files in GNU Octave, .<mexext> in MATLAB. The core's sources are
+%   those that core/sources.txt lists, as in the CMake build; the gateways'
+%   are in the folder host. Run it in MATLAB or Octave with a
+%   C++17 compiler set up (in MATLAB: mex -setup C++).
 %
-%   BUILD_SOLIDPROPS(ROOT) takes the sources from the source tree ROOT.
+%   BUILD_SOLIDPROPS(ROOT) takes the sources from the source tree ROOT, a
+%   folder given as text.
 %
 %   The floating-point flags are part of the results: no fused multiply-add
 %   (-ffp-contract=off, /fp:precise), no fast-math and SSE2 arithmetic on
 %   x86-64, so that every build gives the same bits.
+%
+%   Errors:
+%     solidprops:buildArgument  ROOT is not a folder name given as text
+%     solidprops:build          ROOT holds no solidprops sources, its
+%                               core/sources.txt is missing or lists none,
+%                               or the compiler failed (its messages follow
+%                               in the error)
 %
 %   See also SOLIDPROPS.
 
 here = fileparts(mfilename('fullpath'));
 if nargin < 1
   root = fileparts(here);
+elseif isstring(root) && isscalar(root)
+  root = char(root);
+end
+if ~ischar(root) || ~isrow(root)
+  error('solidprops:buildArgument', ...
+        'ROOT must be the folder of the solidprops sources as text; it is %s.', ...
+        describe(root));
 end
 if ~exist(fullfile(root, 'core', 'mass_properties.h'), 'file')
   error('solidprops:build', 'No solidprops sources under %s.', root);
 end
 
+% Each extension: its name and its gateway's source.
+extensions = {'solidprops', 'solidprops_gateway.cpp'; ...
+              'solidpropsMeshMex', 'mesh_gateway.cpp'};
+for k = 1:size(extensions, 1)
+  build_one(root, here, extensions{k, 1}, extensions{k, 2});
+end
+end
+
+function build_one(root, here, name, gateway)
 sources = [core_sources(root), fullfile(root, 'host', ...
-           {'solidprops_gateway.cpp', 'gateway_checks.cpp'})];
+           {gateway, 'gateway_checks.cpp'})];
 include = ['-I' root];
 
 % A loaded extension is not replaced on disk under its host's feet.
-clear('solidprops');
+clear(name);
 
 if exist('OCTAVE_VERSION', 'builtin')
   % Octave has no 32-bit compatibility API names; octave_compat.cpp maps
@@ -42,11 +68,8 @@ if exist('OCTAVE_VERSION', 'builtin')
   end
   % mkoctfile passes flags it does not know to the compiler only when they
   % come after the source files.
-  [output, status] = mkoctfile('--mex', '-o', fullfile(here, 'solidprops.mex'), ...
-                               include, sources{:}, flags{:});
-  if status ~= 0
-    error('solidprops:build', 'mkoctfile failed:\n%s', output);
-  end
+  run_mkoctfile([{'--mex', '-o', fullfile(here, [name '.mex']), include}, ...
+                 sources, flags]);
 else
   compiler = mex.getCompilerConfigurations('C++', 'Selected');
   if isempty(compiler)
@@ -62,26 +85,50 @@ else
     flags = {['CXXFLAGS=$CXXFLAGS ' cxx], 'CXXOPTIMFLAGS=$CXXOPTIMFLAGS -O3'};
   end
   % -compatibleArrayDims: the gateway calls the 32-bit compatibility API.
-  mex('-compatibleArrayDims', '-O', '-outdir', here, '-output', 'solidprops', ...
-      include, flags{:}, sources{:});
+  % mex's error holds the compiler's messages.
+  try
+    mex('-compatibleArrayDims', '-O', '-outdir', here, '-output', name, ...
+        include, flags{:}, sources{:});
+  catch err
+    error('solidprops:build', 'mex failed:\n%s', err.message);
+  end
 end
-fprintf('built %s\n', fullfile(here, ['solidprops.' mex_extension()]));
+fprintf('built %s\n', fullfile(here, [name '.' mex_extension()]));
 end
 
-% The core's sources as its CMake build lists them, so that both builds
-% compile the same files.
+% The core's sources as core/sources.txt lists them (one path per line,
+% relative to core/, with / between folders; blank lines and lines starting
+% with # skipped), the list that the CMake build reads too.
 function sources = core_sources(root)
-text = fileread(fullfile(root, 'core', 'CMakeLists.txt'));
-block = regexp(text, 'add_library\(\s*solidprops_core\s+STATIC([^)]*)\)', ...
-               'tokens', 'once');
-if isempty(block)
-  error('solidprops:build', 'No solidprops_core sources in %s.', ...
-        fullfile(root, 'core', 'CMakeLists.txt'));
+list = fullfile(root, 'core', 'sources.txt');
+if ~exist(list, 'file')
+  error('solidprops:build', 'No list of the core''s sources: %s is missing.', list);
 end
-names = regexp(block{1}, '[\w.-]+\.cpp', 'match');
-sources = cell(1, numel(names));
-for k = 1:numel(names)
-  sources{k} = fullfile(root, 'core', names{k});
+lines = strtrim(regexp(fileread(list), '\r?\n', 'split'));
+lines = lines(~cellfun(@isempty, lines) & ~strncmp(lines, '#', 1));
+if isempty(lines)
+  error('solidprops:build', '%s lists no sources.', list);
+end
+sources = cell(1, numel(lines));
+for k = 1:numel(lines)
+  parts = strsplit(lines{k}, '/');
+  sources{k} = fullfile(root, 'core', parts{:});
+end
+end
+
+% Octave's mkoctfile function prints the compiler's messages to the terminal
+% and returns none of them, so the program runs here with them captured.
+function run_mkoctfile(args)
+program = fullfile(feval('__octave_config_info__', 'bindir'), 'mkoctfile');
+command = ['"' program '"' sprintf(' "%s"', args{:}) ' 2>&1'];
+[status, output] = system(command);
+output = strtrim(output);
+if status ~= 0
+  error('solidprops:build', 'mkoctfile failed with exit status %d:\n%s', ...
+        status, output);
+end
+if ~isempty(output)
+  fprintf('%s\n', output);
 end
 end
 
@@ -95,4 +142,9 @@ if exist('OCTAVE_VERSION', 'builtin')
 else
   ext = mexext();
 end
+end
+
+function text = describe(x)
+text = sprintf('%d x ', size(x));
+text = sprintf('a %s of size %s', class(x), text(1:end-3));
 end

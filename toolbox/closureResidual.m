@@ -19,16 +19,29 @@ function [residuals, sums] = closureResidual(grads)
 %   the vertices' own derivative sizes (so they lie between 0 and 1, and 1
 %   means nothing cancels), the centroid residual is already a pure number
 %   (its entries are rates, length per length). None depends on the units
-%   or the size of the part, and rounding leaves about eps times the square
-%   root of the vertex count. A residual of more than about 1e-10 means that
-%   the surface has a hole or a crack (triangles that do not meet), or a
-%   triangle wound the wrong way. Each triangle corner belongs to exactly
-%   one vertex, so the sums are the derivatives under translating every
+%   or the size of the part. Each triangle corner belongs to exactly one
+%   vertex, so the sums are the derivatives under translating every
 %   triangle at once: they judge the triangles themselves, however their
-%   corners are numbered. A zero volume makes
-%   the centroid and inertia residuals Inf or NaN: such a surface is not
-%   closed either. Test closure as all(residuals <= tol), which is false
-%   for NaN. With no vertices at all the residuals are NaN.
+%   corners are numbered.
+%
+%   Which grads: those computed in a frame at the part, as SOLIDPROPSMESH
+%   computes them by default (its frame is centred in the part's bounding
+%   box), or those of SOLIDPROPS for corners near the origin. Then rounding
+%   leaves about eps times the square root of the vertex count, wherever
+%   the part lies, and a residual of more than about 1e-10 means that the
+%   surface has a hole or a crack (triangles that do not meet), or a
+%   triangle wound the wrong way. Grads computed with the frame far from the
+%   part (SOLIDPROPS on the corners of a part far from the origin, or
+%   SOLIDPROPSMESH with 'Origin', [0 0 0]) carry rounding that grows with
+%   about the cube of the distance: for a closed bracket 70 units across,
+%   1e4 units away the inertia residual is about 1e-9, 1e6 away 2e-3, more
+%   than a missing triangle gives. No scale removes it, because it is the error of
+%   the derivatives themselves; compute them in a frame at the part.
+%
+%   A zero volume makes the centroid and inertia residuals Inf or NaN: such
+%   a surface is not closed either. Test closure as all(residuals <= tol),
+%   which is false for NaN. With no vertices at all (grads 10 x 0) the
+%   residuals are NaN.
 %
 %   What a hole or a flipped triangle changes is the derivative, under a
 %   translation, of its own contributions; the volume row sees only the x
@@ -55,11 +68,15 @@ function [residuals, sums] = closureResidual(grads)
 %     % centroid only half as fast, because the top face is missing.
 %
 %   Errors:
-%     solidprops:grads  grads is not a real matrix with 10 rows and a
-%                       multiple of 3 columns
+%     solidprops:inputCount  no grads
+%     solidprops:grads       grads is not a real matrix with 10 rows and a
+%                            multiple of 3 columns
 %
 %   See also SOLIDPROPSMESH, SOLIDPROPS.
 
+if nargin < 1
+  error('solidprops:inputCount', 'Expected one input: residuals = closureResidual(grads).');
+end
 if ~(isnumeric(grads) && isreal(grads) && ismatrix(grads) && size(grads, 1) == 10 && ...
      mod(size(grads, 2), 3) == 0)
   error('solidprops:grads', ...
@@ -75,4 +92,9 @@ inertiaSize = sum(sqrt(sum(sum(blocks(5:10, :, :).^2, 1), 2)), 3);
 residuals = [norm(sums(1, :)) / volumeSize; ...
              norm(sums(2:4, :) - eye(3), 'fro') / sqrt(3); ...
              norm(sums(5:10, :), 'fro') / inertiaSize];
+if vertexCount == 0
+  % No surface to judge: the centroid row alone would read 1 (nothing moves
+  % with a translation), where the other two are 0 / 0.
+  residuals(:) = NaN;
+end
 end

@@ -23,10 +23,11 @@ function [Jp, dJp] = inertiaAboutPoint(props, point, grads)
 %   with dc the derivative of the centroid.
 %
 %   Errors:
-%     solidprops:props  props is not a real vector of 10 values
-%     solidprops:point  P is not a real, finite 3-vector
-%     solidprops:grads  grads is not a real matrix with 10 rows, or it is
-%                       missing when dJp is asked for
+%     solidprops:inputCount  props or P missing
+%     solidprops:props       props is not a real vector of 10 values
+%     solidprops:point       P is not a real, finite 3-vector
+%     solidprops:grads       grads is not a real matrix with 10 rows, or it
+%                            is missing when dJp is asked for
 %
 %   Example: the moment of inertia about the z axis through the origin.
 %     props = solidpropsMesh(V, F);
@@ -35,6 +36,10 @@ function [Jp, dJp] = inertiaAboutPoint(props, point, grads)
 %
 %   See also INERTIATENSOR, PRINCIPALINERTIA, SOLIDPROPSMESH.
 
+if nargin < 2
+  error('solidprops:inputCount', ...
+        'Expected two or three inputs: Jp = inertiaAboutPoint(props, P) or [Jp, dJp] = inertiaAboutPoint(props, P, grads).');
+end
 J = inertiaTensor(props);
 if ~(isnumeric(point) && isreal(point) && numel(point) == 3 && all(isfinite(point(:))))
   error('solidprops:point', 'P must be a real, finite point [x y z].');

@@ -21,9 +21,10 @@ function [J, dJ] = inertiaTensor(props, grads)
 %   symmetric.
 %
 %   Errors:
-%     solidprops:props  props is not a real vector of 10 values
-%     solidprops:grads  grads is not a real matrix with 10 rows, or it is
-%                       missing when dJ is asked for
+%     solidprops:inputCount  no props
+%     solidprops:props       props is not a real vector of 10 values
+%     solidprops:grads       grads is not a real matrix with 10 rows, or it
+%                            is missing when dJ is asked for
 %
 %   Example:
 %     [props, grads] = solidpropsMesh(V, F);
@@ -32,6 +33,10 @@ function [J, dJ] = inertiaTensor(props, grads)
 %
 %   See also SOLIDPROPS, SOLIDPROPSMESH, PRINCIPALINERTIA, INERTIAABOUTPOINT.
 
+if nargin < 1
+  error('solidprops:inputCount', ...
+        'Expected one or two inputs: J = inertiaTensor(props) or [J, dJ] = inertiaTensor(props, grads).');
+end
 props = checkProps(props);
 % Rows of props in the column-major order of J: the diagonal from rows 5 to
 % 7, the off-diagonal entries from rows 8 (xy), 9 (yz) and 10 (xz).

@@ -23,21 +23,30 @@ function [moments, axes, dMoments, repeated] = principalInertia(props, grads, to
 %   which is exact and does not depend on the choice of axes within the
 %   group. Moments count as repeated when they differ by at most
 %   TOL * max(abs(moments)); PRINCIPALINERTIA(props, grads, TOL) sets TOL
-%   (default sqrt(eps)). Just above TOL the axes, and so the individual
-%   derivatives, carry errors of about eps / (relative gap).
+%   (default sqrt(eps)). Every pair within a group is within it: all three
+%   form one group when the smallest and the largest are, and when only
+%   neighbours are (a chain, as 1, 1 + 0.9e-8, 1 + 1.8e-8 with TOL 1e-8)
+%   the pair with the smaller gap forms the group, the lower pair on a tie,
+%   and the third moment stands alone. Just above TOL the axes, and so the
+%   individual derivatives, carry errors of about eps / (relative gap).
 %
-%   [..., repeated] = PRINCIPALINERTIA(...) returns a 3 x 1 logical, true
-%   for the moments that belong to a group of repeated moments.
+%   [moments, axes, dMoments, repeated] = PRINCIPALINERTIA(...) also returns
+%   a 3 x 1 logical, true for the moments that belong to a group of repeated
+%   moments. Without grads, [moments, axes, ~, repeated] =
+%   PRINCIPALINERTIA(props) and PRINCIPALINERTIA(props, [], TOL) give the
+%   flags, with dMoments 3 x 0 (derivatives along no column).
 %
 %   A negative volume (triangles wound inward) negates J, and the moments
 %   are still sorted by their signed values.
 %
 %   Errors:
+%     solidprops:inputCount no props
 %     solidprops:props      props is not a real vector of 10 values
 %     solidprops:notFinite  the inertia values are Inf or NaN (for example
 %                           a zero volume)
 %     solidprops:grads      grads is not a real matrix with 10 rows, or it
-%                           is missing when dMoments is asked for
+%                           is missing when dMoments is the last output
+%                           asked for
 %     solidprops:tolerance  TOL is not a real, non-negative scalar
 %
 %   Example:
@@ -46,6 +55,10 @@ function [moments, axes, dMoments, repeated] = principalInertia(props, grads, to
 %
 %   See also INERTIATENSOR, SOLIDPROPSMESH, INERTIAABOUTPOINT.
 
+if nargin < 1
+  error('solidprops:inputCount', ...
+        'Expected one to three inputs: principalInertia(props), principalInertia(props, grads) or principalInertia(props, grads, TOL).');
+end
 J = inertiaTensor(props);
 if ~all(isfinite(J(:)))
   error('solidprops:notFinite', ...
@@ -70,15 +83,18 @@ if dot(cross(axes(:, 1), axes(:, 2)), axes(:, 3)) < 0
   axes(:, 3) = -axes(:, 3);
 end
 
-% Groups of repeated moments: neighbours in ascending order whose gap is
-% within the tolerance join the same group.
-scale = max(abs(moments));
-group = cumsum([1; diff(moments) > tol * scale]);
+group = repeatedGroups(moments, tol * max(abs(moments)));
 counts = accumarray(group, 1);
 repeated = counts(group) > 1;
 
 if nargout > 2
-  if nargin < 2
+  % [] stands for no grads, so that TOL can be given without them; 10 x 0
+  % grads are derivatives along no column.
+  haveGrads = nargin >= 2 && ~isequal(size(grads), [0 0]);
+  if ~haveGrads && nargout > 3
+    dMoments = zeros(3, 0);
+    return;
+  elseif ~haveGrads
     error('solidprops:grads', ...
           'The derivatives need grads: [moments, axes, dMoments] = principalInertia(props, grads).');
   end
@@ -95,5 +111,24 @@ if nargout > 2
     end
     dMoments(members, :) = repmat(weight' * dJ / numel(members), numel(members), 1);
   end
+end
+end
+
+% Group numbers of the ascending moments, each group's members pairwise
+% within the gap bound.
+function group = repeatedGroups(moments, bound)
+gaps = diff(moments);
+if moments(3) - moments(1) <= bound
+  group = [1; 1; 1];
+elseif all(gaps <= bound)
+  % A chain: neither end is within the bound of the other. The closer pair
+  % is taken; a tie goes to the lower pair, so the result is fixed.
+  if gaps(1) <= gaps(2)
+    group = [1; 1; 2];
+  else
+    group = [1; 2; 2];
+  end
+else
+  group = cumsum([1; gaps > bound]);
 end
 end

@@ -14,7 +14,8 @@ function varargout = solidpropsMesh(varargin)
 %   isosurface and reducepatch give.
 %
 %   SOLIDPROPSMESH(..., 'Origin', O) computes in a frame centred at the point
-%   O (1 x 3) and moves the centroid back. The default is the centre of the
+%   O (1 x 3) and moves the centroid back. The option name may be a char
+%   vector or a string scalar, in any case. The default is the centre of the
 %   bounding box of the vertices that F uses. Moments of a part far from the
 %   coordinate origin are differences of large terms; in the shifted frame
 %   they are not, so the central inertia keeps its accuracy. O is a constant:
@@ -41,7 +42,7 @@ function varargout = solidpropsMesh(varargin)
 %                                columns
 %     solidprops:faceIndex       a vertex number in F is not a whole number
 %                                from 1 to size(V, 1) (the message names the
-%                                face)
+%                                face and shows the number exactly)
 %     solidprops:meshDirections  D is not a real numeric size(V,1) x 3 matrix
 %     solidprops:meshOption      an unknown option or a missing value
 %     solidprops:meshOrigin      O is not a finite real 3-vector
@@ -62,22 +63,11 @@ if nargout > 3
         'solidpropsMesh gives at most three outputs: props, grads, dirDerivs.');
 end
 
-% A zero origin is skipped rather than subtracted, so that the results are
-% bit for bit those of solidprops (adding +0 would turn a -0 centroid to +0).
-shift = any(origin ~= 0);
-if shift
-  V = V - origin;
-end
-P1 = V(F(:, 1), :);
-P2 = V(F(:, 2), :);
-P3 = V(F(:, 3), :);
-[varargout{1:max(nargout, 1)}] = solidprops(P1, P2, P3, F, D);
-if shift
-  % The centroid is the only result that depends on the frame: it moves with
-  % the origin. Everything else is translation invariant, and the
-  % derivatives of the centroid are unchanged because the origin is fixed.
-  varargout{1}(2:4) = varargout{1}(2:4) + origin(:);
-end
+% Everything that grows with the mesh happens in the compiled entry point:
+% the finite-vertex and face checks, the default reference point, and the
+% corners read through F and shifted by it (not at all at the origin, so
+% that 'Origin' [0 0 0] gives the bits of solidprops).
+[varargout{1:max(nargout, 1)}] = solidpropsMeshMex(V, F, D, origin);
 end
 
 % ---------------------------------------------------------------------------
@@ -100,15 +90,15 @@ else
   rest = args(3:end);
 end
 D = [];
-if ~isempty(rest) && ~ischar(rest{1})
+if ~isempty(rest) && ~isOptionName(rest{1})
   D = rest{1};
   rest = rest(2:end);
 end
 
 V = checkVertices(V);
-F = checkFaces(F, size(V, 1));
+F = checkFaces(F);
 if isempty(D)
-  D = zeros(size(V, 1), 3);
+  D = [];
 else
   D = checkDirections(D, size(V, 1));
 end
@@ -119,13 +109,10 @@ if mod(numel(rest), 2) ~= 0
 end
 for k = 1:2:numel(rest)
   name = rest{k};
-  if ~ischar(name) || ~strcmpi(name, 'Origin')
+  if ~isOptionName(name) || ~strcmpi(char(name), 'Origin')
     error('solidprops:meshOption', 'Unknown option; the one option is ''Origin''.');
   end
   origin = checkOrigin(rest{k + 1});
-end
-if isempty(origin)
-  origin = boundingBoxCentre(V, F);
 end
 end
 
@@ -156,31 +143,15 @@ if ~isRealMatrix(V) || size(V, 2) ~= 3
         describe(V));
 end
 V = full(double(V));
-bad = find(~all(isfinite(V), 2));
-if ~isempty(bad)
-  if isscalar(bad)
-    error('solidprops:nonFiniteVertex', ...
-          'Vertex %d is not finite: row %d of V holds Inf or NaN.', bad, bad);
-  end
-  error('solidprops:nonFiniteVertex', ...
-        'Vertices %s are not finite: their rows of V hold Inf or NaN.', listRows(bad));
-end
 end
 
-function F = checkFaces(F, vertexCount)
+function F = checkFaces(F)
 if ~isRealMatrix(F) || size(F, 2) ~= 3
   error('solidprops:meshFaces', ...
         'F must be a real numeric matrix with 3 columns (vertex numbers of each triangle); it is %s.', ...
         describe(F));
 end
 F = full(double(F));
-ok = F >= 1 & F <= vertexCount & F == round(F);
-[row, corner] = find(~ok, 1);
-if ~isempty(row)
-  error('solidprops:faceIndex', ...
-        'Face %d, corner %d, refers to vertex %g; vertex numbers run from 1 to %d (the rows of V).', ...
-        row, corner, F(row, corner), vertexCount);
-end
 end
 
 function D = checkDirections(D, vertexCount)
@@ -199,15 +170,10 @@ end
 origin = reshape(full(double(origin)), 1, 3);
 end
 
-% The centre of the box is within half the part's extent of every vertex, so
-% the shifted coordinates are small; it is exact for integer vertices.
-function origin = boundingBoxCentre(V, F)
-if isempty(F)
-  origin = zeros(1, 3);
-  return;
-end
-used = V(F(:), :);
-origin = (min(used, [], 1) + max(used, [], 1)) / 2;
+% MATLAB passes "Origin" as a string object; Octave has no strings, and its
+% isstring is always false.
+function ok = isOptionName(x)
+ok = ischar(x) || (isstring(x) && isscalar(x));
 end
 
 function ok = isRealMatrix(x)
@@ -225,13 +191,4 @@ end
 function text = sizeText(x)
 text = sprintf('%d x ', size(x));
 text = text(1:end-3);
-end
-
-% At most five rows are listed; a long list says how many there are.
-function text = listRows(rows)
-shown = rows(1:min(5, numel(rows)));
-text = strjoin(arrayfun(@num2str, shown(:)', 'UniformOutput', false), ', ');
-if numel(rows) > numel(shown)
-  text = sprintf('%s, ... (%d in all)', text, numel(rows));
-end
 end

@@ -4,7 +4,7 @@
 // Inputs are chosen to reach every lane of a vector and the scalar
 // remainder, shared and repeated vertex numbers, and the values at which the
 // AVX2 path must leave its FMA division for the hardware one.
-#include "core/kernel_paths.h"
+#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
 #include "tests/support/bits.h"
 #include "tests/support/evaluations.h"
@@ -159,17 +159,18 @@ TEST(PathChoice, FollowsTheProcessor) {
 #else
   const bool avx2 = false;
 #endif
-  EXPECT_EQ(detectKernelPath(), avx2 ? KernelPath::avx2 : KernelPath::portable);
-  EXPECT_EQ(isKernelPathAvailable(KernelPath::avx2), avx2);
-  EXPECT_TRUE(isKernelPathAvailable(KernelPath::portable));
-  EXPECT_TRUE(isKernelPathAvailable(KernelPath::reference));
+  EXPECT_EQ(detectEvaluationPath(),
+            avx2 ? EvaluationPath::avx2 : EvaluationPath::portable);
+  EXPECT_EQ(isEvaluationPathAvailable(EvaluationPath::avx2), avx2);
+  EXPECT_TRUE(isEvaluationPathAvailable(EvaluationPath::portable));
+  EXPECT_TRUE(isEvaluationPathAvailable(EvaluationPath::straightforward));
 }
 
 #if SOLIDPROPS_HAVE_AVX2_PATH
 // The FMA division against the hardware one, over random significands in
 // every binade that the range guard admits, and at the edges.
 TEST(Avx2Division, MatchesTheHardwareDivision) {
-  if (!isKernelPathAvailable(KernelPath::avx2))
+  if (!isEvaluationPathAvailable(EvaluationPath::avx2))
     GTEST_SKIP() << "this processor has no AVX2 and FMA";
   support::Random random(2024);
   std::vector<double> x;

@@ -5,6 +5,7 @@
 #define SOLIDPROPS_TESTS_CORE_FIXTURES_H
 
 #include "core/mass_properties.h"
+#include "core/mass_properties_internal.h"
 #include "tests/support/bits.h"
 #include "tests/support/meshes.h"
 #include "tests/support/random.h"

@@ -5,6 +5,7 @@
 // -ffp-contract=off, fast-math, or an FMA target such as a build for the host
 // processor or arm64 by default) makes these fail.
 #include "core/mass_properties.h"
+#include "core/mass_properties_internal.h"
 
 #include <gtest/gtest.h>
 

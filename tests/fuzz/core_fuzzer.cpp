@@ -16,8 +16,9 @@
 //     match any NaN), for the reference, portable and AVX2 paths, the paths
 //     the dispatch picks, and the one- and two-result operations.
 // Any failure aborts with a message; libFuzzer keeps the input.
-#include "core/kernel_paths.h"
+#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
+#include "core/mass_properties_internal.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/guarded_buffer.h"
 #include "tests/support/evaluations.h"
@@ -242,7 +243,7 @@ Reference checkEveryEvaluation(const Inputs &x, GuardedInputs &in,
   if (!propsOnly) {
     GuardedResults out(x.V, layout);
     const support::Evaluation straightforward{
-        false, support::EvaluationPath::reference,
+        false, support::EvaluationPath::straightforward,
         support::Operation::propsGradsAndDirDerivs};
     straightforward.run(views, out.views());
     in.checkUnchanged("the straightforward evaluation");

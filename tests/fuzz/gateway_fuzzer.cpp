@@ -18,7 +18,7 @@
 // kElementLimit elements, as a host out of memory does, and an input that a
 // real host would hold but the stand-in cannot (more than kBackedRows rows
 // that the gateway would read) is skipped.
-#include "core/kernel_paths.h"
+#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
 #include "host/mex_api.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -381,13 +381,13 @@ void checkAccepted(const Call &c, const Expected &e,
   std::vector<double> props(10), grads, dirDerivs;
   if (stored == 1) {
     RawMoments raw = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    sumTrianglesWith(support::EvaluationPath::reference, P1, P2, P3, raw);
+    sumTrianglesWith(support::EvaluationPath::straightforward, P1, P2, P3, raw);
     massPropertiesFromRaw(raw, {10, 1, props.data()});
   } else {
     grads.resize(30 * static_cast<std::size_t>(V));
     dirDerivs.resize(10 * static_cast<std::size_t>(V));
     const support::Evaluation straightforward{
-        false, support::EvaluationPath::reference,
+        false, support::EvaluationPath::straightforward,
         support::Operation::propsGradsAndDirDerivs};
     straightforward.run({P1, P2, P3, {N, 3, P[3].data()}, {V, 3, P[4].data()}},
                         {{10, 1, props.data()},

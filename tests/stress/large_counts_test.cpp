@@ -4,8 +4,9 @@
 // vertex V at column 3(V - 1) and touch nothing else. grads is a 16 GiB
 // mapping that reserves no memory; only the pages of the blocks that the
 // triangles name become resident, and mincore shows which did.
-#include "core/kernel_paths.h"
+#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
+#include "core/mass_properties_internal.h"
 #include "tests/support/evaluations.h"
 #include "tests/support/meshes.h"
 
@@ -136,7 +137,7 @@ TEST(LargeCounts, TrianglePassAtTheLargestVertexNumbersOnEveryPath) {
     std::vector<std::vector<double>> blocks;
     for (std::int32_t v : named)
       blocks.push_back(grads.block(v));
-    if (path == support::EvaluationPath::reference) {
+    if (path == support::EvaluationPath::straightforward) {
       want = blocks;
       // The last vertex received terms: its block is where it belongs.
       bool nonzero = false;

@@ -61,16 +61,11 @@ void Evaluation::run(const InputViews &in, const ResultViews &out) const {
   }
 }
 
-const char *pathName(EvaluationPath path) {
-  static const char *const names[] = {"straightforward", "portable", "avx2"};
-  return names[static_cast<int>(path)];
-}
-
 std::vector<EvaluationPath> availablePaths() {
   std::vector<EvaluationPath> paths;
-  for (EvaluationPath path : {EvaluationPath::reference,
+  for (EvaluationPath path : {EvaluationPath::straightforward,
                               EvaluationPath::portable, EvaluationPath::avx2})
-    if (isKernelPathAvailable(path))
+    if (isEvaluationPathAvailable(path))
       paths.push_back(path);
   return paths;
 }
@@ -106,8 +101,9 @@ Results evaluate(const Evaluation &e, CornerMatrices c) {
 }
 
 Results evaluateStraightforward(const CornerMatrices &c) {
-  return evaluate(
-      {false, EvaluationPath::reference, Operation::propsGradsAndDirDerivs}, c);
+  return evaluate({false, EvaluationPath::straightforward,
+                   Operation::propsGradsAndDirDerivs},
+                  c);
 }
 
 std::vector<std::string> compareEveryEvaluation(const CornerMatrices &c,

@@ -7,7 +7,7 @@
 #ifndef SOLIDPROPS_TESTS_SUPPORT_EVALUATIONS_H
 #define SOLIDPROPS_TESTS_SUPPORT_EVALUATIONS_H
 
-#include "core/kernel_paths.h"
+#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
 #include "tests/support/meshes.h"
 
@@ -16,7 +16,7 @@
 
 namespace solidprops::support {
 
-using EvaluationPath = KernelPath;
+using ::solidprops::EvaluationPath;
 
 enum class Operation {
   propsGradsAndDirDerivs, ///< computeMassProperties
@@ -25,7 +25,7 @@ enum class Operation {
 };
 
 struct InputViews {
-  ColumnMatrix P1, P2, P3, T, D;
+  ConstColumnMatrix P1, P2, P3, T, D;
 };
 
 struct ResultViews {
@@ -46,7 +46,10 @@ struct Evaluation {
   void run(const InputViews &in, const ResultViews &out) const;
 };
 
-const char *pathName(EvaluationPath path);
+/// evaluationPathName, for the harnesses' messages.
+inline const char *pathName(EvaluationPath path) {
+  return evaluationPathName(path);
+}
 /// The paths that this build and this processor can run, straightforward
 /// first.
 std::vector<EvaluationPath> availablePaths();

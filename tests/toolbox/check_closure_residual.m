@@ -55,6 +55,25 @@ for s = [1e-3 1e3]
                    closureResidual(grads), reference, 1e-10);
 end
 
+% A part a million units away, as solidpropsMesh computes it by default:
+% closed, no alarm; one triangle short, an alarm well above the threshold
+% of the help.
+[V, F] = toolbox_test_mesh('bracket');
+V = V + 1e6 * [2 -1 3] / sqrt(14);
+[~, grads] = solidpropsMesh(V, F);
+residuals = closureResidual(grads);
+r = expect_true(r, all(residuals <= 1e-13), ...
+                sprintf('closed bracket at 1e6: residuals %s', mat2str(residuals', 3)));
+[~, grads] = solidpropsMesh(V, F(2:end, :));
+residuals = closureResidual(grads);
+r = expect_true(r, max(residuals) > 1e-5, ...
+                sprintf('bracket at 1e6 without a triangle: residuals %s', mat2str(residuals', 3)));
+
+% No vertices: nothing to judge, all three NaN.
+[residuals, sums] = closureResidual(zeros(10, 0));
+r = expect_true(r, isequal(size(residuals), [3 1]) && all(isnan(residuals)) && ...
+                isequal(sums, zeros(10, 3)), 'no vertices: NaN residuals, zero sums');
+
 % A zero volume leaves no finite centroid: the residuals are NaN, and so
 % not closed.
 [~, grads] = solidpropsMesh(V, F(1:10, :), 'Origin', [0 0 0]);

@@ -30,6 +30,49 @@ r = expect_close(r, 'Origin option, any case: grads', g3, g0, 1e-12);
 r = expect_true(r, same_bits_all({solidpropsMesh(V, F)}, {p2}), ...
                 'one output: the props of three outputs');
 
+% The compiled entry point gives the bits of the m-code evaluation it
+% replaced: the corners gathered from V - O, solidprops on them, O added back
+% to the centroid, with O the centre of the box of the used vertices.
+Vfar = [V + [1e4 -2e4 3e4]; 5 5 5];
+Ffar = F;
+Dfar = reshape(cos(1:3 * size(Vfar, 1)), [], 3);
+used = Vfar(Ffar(:), :);
+O = (min(used, [], 1) + max(used, [], 1)) / 2;
+W = Vfar - O;
+for n = 1:3
+  want = cell(1, n);
+  got = cell(1, n);
+  [want{:}] = solidprops(W(Ffar(:,1),:), W(Ffar(:,2),:), W(Ffar(:,3),:), Ffar, Dfar);
+  want{1}(2:4) = want{1}(2:4) + O(:);
+  [got{:}] = solidpropsMesh(Vfar, Ffar, Dfar);
+  r = expect_true(r, same_bits_all(want, got), ...
+                  sprintf('%d outputs: the bits of the m-code evaluation', n));
+end
+[q1, q2, q3] = solidprops(W(Ffar(:,1),:), W(Ffar(:,2),:), W(Ffar(:,3),:), Ffar, zeros(size(Vfar)));
+[m1, m2, m3] = solidpropsMesh(Vfar, Ffar, 'Origin', O);
+q1(2:4) = q1(2:4) + O(:);
+r = expect_true(r, same_bits_all({q1, q2, q3}, {m1, m2, m3}), ...
+                'no Dfar and a given origin: the bits of the m-code evaluation');
+
+% Option names as MATLAB passes them: a char vector or a string scalar (in
+% Octave, which has no strings, a stand-in with isstring and char).
+if exist('OCTAVE_VERSION', 'builtin')
+  state = warning('off', 'Octave:shadowed-function');
+  addpath(fullfile(fileparts(mfilename('fullpath')), 'stand_in_string'));
+  warning(state);
+  restore = onCleanup(@() rmpath(fullfile(fileparts(mfilename('fullpath')), 'stand_in_string')));
+end
+names = {"Origin", string('ORIGIN')};
+for k = 1:numel(names)
+  [p4, g4, d4] = solidpropsMesh(V, F, names{k}, [0 0 0]);
+  r = expect_true(r, same_bits_all({p0, g0}, {p4, g4}) && isequal(d4, zeros(size(d0))), ...
+                  sprintf('option name as a %s', class(names{k})));
+  [p4, g4] = solidpropsMesh(V, F, D, names{k}, [0 0 0]);
+  r = expect_true(r, same_bits_all({p0, g0}, {p4, g4}), ...
+                  sprintf('option name as a %s after D', class(names{k})));
+end
+clear restore
+
 % The forms of the mesh: struct fields in either case, a triangulation,
 % integer and single classes; D defaults to zeros.
 [V, F] = toolbox_test_mesh('cube');

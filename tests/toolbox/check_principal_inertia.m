@@ -67,6 +67,41 @@ trace3 = (grads(5, :) + grads(6, :) + grads(7, :)) / 3;
 r = expect_true(r, all(repeated), 'tolerance 1: one group');
 r = expect_close(r, 'tolerance 1: rows are d trace(J) / 3', dMoments, repmat(trace3, 3, 1), 1e-13);
 
+% Groups are pairwise within TOL * max|moment|. With TOL = 1e-8 a chain
+% of gaps of about 0.9e-8 (its ends 1.8e-8 apart) splits: the closer pair
+% is repeated, a tie goes to the lower pair; ends within TOL join all
+% three. A diagonal J keeps the moments exact; each row of a group's
+% derivatives is the mean of its diagonal rows of grads.
+grads = reshape(sin(1:50), 10, 5);
+cases = {[1, 1 + 0.9e-8, 1 + 1.7e-8], [1; 2; 2]; ...
+         [1, 1 + 0.8e-8, 1 + 1.7e-8], [1; 1; 2]; ...
+         [1, 1 + 2^-27, 1 + 2^-26], [1; 1; 2]; ...
+         [1, 1 + 0.4e-8, 1 + 0.9e-8], [1; 1; 1]; ...
+         [1, 1 + 2e-8, 1 + 4e-8], [1; 2; 3]};
+for k = 1:size(cases, 1)
+  [diagonal, group] = cases{k, :};
+  counts = accumarray(group, 1);
+  want = counts(group) > 1;
+  props = [1; 0; 0; 0; diagonal(:); 0; 0; 0];
+  [moments, ~, dMoments, repeated] = principalInertia(props, grads, 1e-8);
+  name = sprintf('moments %s with TOL 1e-8', mat2str(diagonal - 1, 3));
+  r = expect_true(r, isequal(moments, diagonal(:)) && isequal(repeated, want), ...
+                  sprintf('%s: repeated %s', name, mat2str(repeated')));
+  rows = grads(5:7, :);
+  for g = 1:group(end)
+    rows(group == g, :) = repmat(mean(rows(group == g, :), 1), nnz(group == g), 1);
+  end
+  r = expect_close(r, [name ': dMoments'], dMoments, rows, 1e-15);
+  % The flags without grads: omitted, or [] so that TOL can be given.
+  [~, ~, none, flags] = principalInertia(props, [], 1e-8);
+  r = expect_true(r, isequal(flags, want) && isequal(size(none), [3 0]), ...
+                  [name ': flags without grads']);
+end
+[V, F] = toolbox_test_mesh('cube');
+[~, ~, none, flags] = principalInertia(solidpropsMesh(V, F));
+r = expect_true(r, isequal(flags, true(3, 1)) && isequal(size(none), [3 0]), ...
+                'cube: flags without grads');
+
 % Inward winding negates J: the moments are negated and stay ascending.
 [V, F] = toolbox_test_mesh('parallelepiped', Q * diag(sides), [0 0 0]);
 moments = principalInertia(solidpropsMesh(V, F(:, [1 3 2])));

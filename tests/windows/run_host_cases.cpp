@@ -132,7 +132,7 @@ int runHostCases(standin::Gateway gateway, const std::string &transcriptPath) {
   std::printf("%d accepted and %d refused calls, %d generated meshes; "
               "evaluation paths compared:%s; dispatched: %s\n",
               acceptedCount, refused, static_cast<int>(meshes.size()),
-              paths.c_str(), support::pathName(detectKernelPath()));
+              paths.c_str(), support::pathName(detectEvaluationPath()));
   std::printf("%d checks failed\n", failures.count());
   return failures.count() == 0 ? 0 : 1;
 }

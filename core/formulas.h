@@ -1,11 +1,16 @@
-// The arithmetic of the triangle pass and of the vertex passes, written once
-// over a lane type F: double, or a vector of doubles in which every lane
-// holds its own triangle or vertex. Each function performs, lane by lane, the
-// same IEEE operations in the same order and grouping as the straightforward
-// code (raw_moments.cpp, vertex_gradients.cpp, gradient_conversion.cpp,
-// corner_polynomials.h), so every lane gets exactly the bits that code
-// gives. Reusing a value that the straightforward code computes twice, or
-// computing once per call a product of call constants, changes no bit.
+// Every formula of the core, written once over a lane type F: double, or a
+// vector of doubles in which every lane holds its own triangle or vertex.
+// The straightforward evaluation instantiates them at double, one triangle
+// or vertex at a time; the vector paths instantiate them at their register
+// types and differ from it only in how they load, gather, transpose and
+// scatter lanes. So every lane gets exactly the bits of the straightforward
+// evaluation, by construction. Reusing a value instead of computing it
+// twice, or computing once per call a product of call constants, changes no
+// bit.
+//
+// Each formula is a fixed sequence of IEEE double operations in the grouping
+// written here; squares are a*a and cubes a*(a*a). Changing a grouping
+// changes shipped results (the golden-bits test says so).
 //
 // Divisions by the constants 6, 24, 60 and 120 go through a Divide policy
 // (Divide::by6(x) and so on) so that a path may use a correctly rounded
@@ -13,36 +18,78 @@
 //
 // Everything here has internal linkage on purpose: every path's translation
 // unit instantiates its own copy, compiled for its own instruction set, so
-// the linker can never merge an AVX2 instantiation into the portable path.
-#ifndef SOLIDPROPS_CORE_LANE_KERNELS_H
-#define SOLIDPROPS_CORE_LANE_KERNELS_H
+// the linker can never merge an AVX2 instantiation into another path.
+#ifndef SOLIDPROPS_CORE_FORMULAS_H
+#define SOLIDPROPS_CORE_FORMULAS_H
 
-// Each kernel must be inlined into its loop: called out of line, it would
+#include "core/mass_properties.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Each formula must be inlined into its loop: called out of line, it would
 // pass its vector arguments and results through memory.
 #if defined(__GNUC__)
-#define SOLIDPROPS_LANE_INLINE inline __attribute__((always_inline))
+#define SOLIDPROPS_FORMULA inline __attribute__((always_inline))
 #else
-#define SOLIDPROPS_LANE_INLINE inline
+#define SOLIDPROPS_FORMULA inline
 #endif
 
 namespace solidprops {
 namespace {
-namespace lanes {
+namespace formulas {
+
+/// The hardware division, x / d for the double d, lane by lane.
+struct TrueDivide {
+  template <class F> static F by6(F x) { return x / 6.0; }
+  template <class F> static F by24(F x) { return x / 24.0; }
+  template <class F> static F by60(F x) { return x / 60.0; }
+  template <class F> static F by120(F x) { return x / 120.0; }
+};
 
 /// The nine corner coordinates of the triangles in the lanes.
 template <class F> struct Corners { F x1, y1, z1, x2, y2, z2, x3, y3, z3; };
 
-// The corner polynomials, term for term as in corner_polynomials.h.
+SOLIDPROPS_FORMULA Corners<double>
+cornersOf(const double p1[3], const double p2[3], const double p3[3]) {
+  return {p1[0], p1[1], p1[2], p2[0], p2[1], p2[2], p3[0], p3[1], p3[2]};
+}
 
-template <class F> SOLIDPROPS_LANE_INLINE F cornerS1(F a1, F a2, F a3) {
+/// The first column of grads of the vertex with stored number t,
+/// (t - 1.0) * 3.0 truncated toward zero: 3 (t - 1) for a whole number t
+/// from 1 to V. Other numbers are not representable or address columns
+/// outside the vertex's block, which is why the front ends check them.
+SOLIDPROPS_FORMULA std::int32_t blockColumn(double t) {
+  return static_cast<std::int32_t>((t - 1.0) * 3.0);
+}
+
+/// The row of the vertex list that the stored vertex number t names.
+SOLIDPROPS_FORMULA std::ptrdiff_t vertexRow(double t) {
+  return static_cast<std::int32_t>(t) - 1;
+}
+
+/// The element offset in grads of that block: 10 columns of 10 rows.
+SOLIDPROPS_FORMULA std::ptrdiff_t blockOffset(double t) {
+  return std::ptrdiff_t{kQuantityCount} * blockColumn(t);
+}
+
+// The corner polynomials of one triangle and their derivatives. For
+// coordinate letters a and b with corner values a1, a2, a3:
+// S1(a) = a1 + a2 + a3; S2(a) the six quadratic monomials and S3(a) the ten
+// cubic ones, each with coefficient 1; S21(a, b) weights each a_k^2 by
+// 3 b_k plus the other two b, each a_j a_k (j before k) by 2 b_j + 2 b_k plus
+// the third b. In the derivatives corner k is followed cyclically by k1 and
+// k2: (k, k1, k2) is (1, 2, 3), (2, 3, 1) or (3, 1, 2).
+
+template <class F> SOLIDPROPS_FORMULA F cornerS1(F a1, F a2, F a3) {
   return (a1 + a2) + a3;
 }
 
-template <class F> SOLIDPROPS_LANE_INLINE F cornerS2(F a1, F a2, F a3) {
+template <class F> SOLIDPROPS_FORMULA F cornerS2(F a1, F a2, F a3) {
   return a1 * a1 + a2 * a2 + a3 * a3 + a1 * a2 + a1 * a3 + a2 * a3;
 }
 
-template <class F> SOLIDPROPS_LANE_INLINE F cornerS3(F a1, F a2, F a3) {
+template <class F> SOLIDPROPS_FORMULA F cornerS3(F a1, F a2, F a3) {
   const F s1 = a1 * a1;
   const F s2 = a2 * a2;
   const F s3 = a3 * a3;
@@ -51,7 +98,7 @@ template <class F> SOLIDPROPS_LANE_INLINE F cornerS3(F a1, F a2, F a3) {
 }
 
 template <class F>
-SOLIDPROPS_LANE_INLINE F cornerS21(F a1, F a2, F a3, F b1, F b2, F b3) {
+SOLIDPROPS_FORMULA F cornerS21(F a1, F a2, F a3, F b1, F b2, F b3) {
   return (a1 * a1) * (3.0 * b1 + b2 + b3) + (a2 * a2) * (b1 + 3.0 * b2 + b3) +
          (a3 * a3) * (b1 + b2 + 3.0 * b3) +
          (a1 * a2) * (2.0 * b1 + 2.0 * b2 + b3) +
@@ -59,17 +106,19 @@ SOLIDPROPS_LANE_INLINE F cornerS21(F a1, F a2, F a3, F b1, F b2, F b3) {
          (a2 * a3) * (b1 + 2.0 * b2 + 2.0 * b3);
 }
 
-template <class F> SOLIDPROPS_LANE_INLINE F cornerDS2(F ak, F ak1, F ak2) {
+template <class F> SOLIDPROPS_FORMULA F cornerDS2(F ak, F ak1, F ak2) {
   return 2.0 * ak + ak1 + ak2;
 }
 
-template <class F> SOLIDPROPS_LANE_INLINE F cornerDS3(F ak, F ak1, F ak2) {
+// dS3(a)/da_k, which is also dS21(a, b)/db_k, since S21(a, b) is the sum
+// over j of b_j dS3(a)/da_j.
+template <class F> SOLIDPROPS_FORMULA F cornerDS3(F ak, F ak1, F ak2) {
   return 3.0 * (ak * ak) + (2.0 * ak) * (ak1 + ak2) + ak1 * ak1 + ak1 * ak2 +
          ak2 * ak2;
 }
 
 template <class F>
-SOLIDPROPS_LANE_INLINE F cornerDS21(F ak, F ak1, F ak2, F bk, F bk1, F bk2) {
+SOLIDPROPS_FORMULA F cornerDS21(F ak, F ak1, F ak2, F bk, F bk1, F bk2) {
   return (2.0 * ak) * (3.0 * bk + bk1 + bk2) +
          ak1 * (2.0 * bk + 2.0 * bk1 + bk2) +
          ak2 * (2.0 * bk + 2.0 * bk2 + bk1);
@@ -83,7 +132,7 @@ template <class F> struct TriangleSums {
 };
 
 template <class F>
-SOLIDPROPS_LANE_INLINE TriangleSums<F> sumTriangle(const Corners<F> &p) {
+SOLIDPROPS_FORMULA TriangleSums<F> sumTriangle(const Corners<F> &p) {
   const F x1 = p.x1, y1 = p.y1, z1 = p.z1;
   const F x2 = p.x2, y2 = p.y2, z2 = p.z2;
   const F x3 = p.x3, y3 = p.y3, z3 = p.z3;
@@ -110,9 +159,13 @@ SOLIDPROPS_LANE_INLINE TriangleSums<F> sumTriangle(const Corners<F> &p) {
 }
 
 /// The ten raw-moment contributions of the triangles, in RawMoments order.
+/// Each raw moment is the flux, through the closed surface, of an
+/// axis-aligned field whose divergence is its integrand (divergence
+/// theorem). Over a flat triangle of area A the integral of l1^a l2^b l3^c is
+/// 2A a! b! c! / (a + b + c + 2)! and the unit normal is n / 2A, hence the
+/// constants 6, 24, 60 and 120; each quotient is the last operation.
 template <class Divide, class F>
-SOLIDPROPS_LANE_INLINE void contributeMoments(const TriangleSums<F> &s,
-                                              F w[10]) {
+SOLIDPROPS_FORMULA void contributeMoments(const TriangleSums<F> &s, F w[10]) {
   w[0] = Divide::by6(s.S1x * s.nxEdge);
   w[1] = Divide::by24(s.S2x * s.nxEdge);
   w[2] = Divide::by24(s.S2y * s.nyEdge);
@@ -131,7 +184,7 @@ template <class F> struct CornerView {
 };
 
 template <class F>
-SOLIDPROPS_LANE_INLINE CornerView<F> cornerView(const Corners<F> &p, int k) {
+SOLIDPROPS_FORMULA CornerView<F> cornerView(const Corners<F> &p, int k) {
   if (k == 0)
     return {p.x1, p.y1, p.z1, p.x2, p.y2, p.z2, p.x3, p.y3, p.z3};
   if (k == 1)
@@ -146,8 +199,8 @@ SOLIDPROPS_LANE_INLINE CornerView<F> cornerView(const Corners<F> &p, int k) {
 /// factors are written out in every term that uses them: evaluating one
 /// twice gives the same bits, and an optimising compiler forms it once.
 template <class Divide, int E, class F>
-SOLIDPROPS_LANE_INLINE F cornerTerm(const TriangleSums<F> &s,
-                                    const CornerView<F> &c) {
+SOLIDPROPS_FORMULA F cornerTerm(const TriangleSums<F> &s,
+                                const CornerView<F> &c) {
   const F dnxDy = c.zk1 - c.zk2, dnxDz = c.yk2 - c.yk1;
   const F dnyDx = c.zk2 - c.zk1, dnyDz = c.xk1 - c.xk2;
   const F dnzDx = c.yk1 - c.yk2, dnzDy = c.xk2 - c.xk1;
@@ -223,8 +276,8 @@ SOLIDPROPS_LANE_INLINE F cornerTerm(const TriangleSums<F> &s,
 
 /// Elements First .. First + Count - 1 of the block of corner c, in order.
 template <class Divide, int First, int Count, class F>
-SOLIDPROPS_LANE_INLINE void cornerTerms(const TriangleSums<F> &s,
-                                        const CornerView<F> &c, F *out) {
+SOLIDPROPS_FORMULA void cornerTerms(const TriangleSums<F> &s,
+                                    const CornerView<F> &c, F *out) {
   if constexpr (Count > 0) {
     static_assert(First >= 0 && First + Count <= 30, "a block has 30 terms");
     out[0] = cornerTerm<Divide, First>(s, c);
@@ -234,9 +287,9 @@ SOLIDPROPS_LANE_INLINE void cornerTerms(const TriangleSums<F> &s,
 
 /// The 90 gradient terms of the triangles, corner by corner, in block order.
 template <class Divide, class F>
-SOLIDPROPS_LANE_INLINE void
-differentiateTriangle(const Corners<F> &p, const TriangleSums<F> &s, F g1[30],
-                      F g2[30], F g3[30]) {
+SOLIDPROPS_FORMULA void differentiateTriangle(const Corners<F> &p,
+                                              const TriangleSums<F> &s,
+                                              F g1[30], F g2[30], F g3[30]) {
   cornerTerms<Divide, 0, 30>(s, cornerView(p, 0), g1);
   cornerTerms<Divide, 0, 30>(s, cornerView(p, 1), g2);
   cornerTerms<Divide, 0, 30>(s, cornerView(p, 2), g3);
@@ -250,10 +303,8 @@ struct ConversionConstants {
   double WW, W2x, W2y, W2z, xx, yy, zz;
 };
 
-SOLIDPROPS_LANE_INLINE ConversionConstants prepareConversion(double W,
-                                                             double Mx,
-                                                             double My,
-                                                             double Mz) {
+SOLIDPROPS_FORMULA ConversionConstants prepareConversion(double W, double Mx,
+                                                         double My, double Mz) {
   ConversionConstants k;
   k.W = W;
   k.Mx = Mx;
@@ -269,19 +320,22 @@ SOLIDPROPS_LANE_INLINE ConversionConstants prepareConversion(double W,
   return k;
 }
 
-// quotientDerivative(A, W, dA, dW) = (W dA - A dW) / (W W).
+// d(A / W) = (W dA - A dW) / W^2, by the quotient rule.
 template <class F>
-SOLIDPROPS_LANE_INLINE F quotientTerm(const ConversionConstants &k, double A,
-                                      F dA, F dW) {
+SOLIDPROPS_FORMULA F quotientDerivative(const ConversionConstants &k, double A,
+                                        F dA, F dW) {
   return (k.W * dA - A * dW) / k.WW;
 }
 
-// axialInertiaDerivative(A, B, W, dM1, dM2, dA, dB, dW), with AA = A A and
-// W2A = (W 2) A.
+// d(M1 + M2 - (A^2 + B^2) / W)
+//   = ((A^2 + B^2) dW - 2W A dA - 2W B dB + (dM1 + dM2) W^2) / W^2,
+// an axial moment of inertia about the centroid written in raw sums, with
+// AA = A A and W2A = (W 2) A.
 template <class F>
-SOLIDPROPS_LANE_INLINE F axialTerm(const ConversionConstants &k, double AA,
-                                   double BB, double W2A, double W2B, F dM1,
-                                   F dM2, F dA, F dB, F dW) {
+SOLIDPROPS_FORMULA F axialInertiaDerivative(const ConversionConstants &k,
+                                            double AA, double BB, double W2A,
+                                            double W2B, F dM1, F dM2, F dA,
+                                            F dB, F dW) {
   F n = AA * dW;
   n = n + BB * dW;
   n = n - W2A * dA;
@@ -290,10 +344,12 @@ SOLIDPROPS_LANE_INLINE F axialTerm(const ConversionConstants &k, double AA,
   return n / k.WW;
 }
 
-// productInertiaDerivative(A, B, W, dM, dA, dB, dW).
+// d(A B / W - M) = ((B dA - W dM) W + (W dB - B dW) A) / W^2, an
+// off-diagonal inertia entry written in raw sums.
 template <class F>
-SOLIDPROPS_LANE_INLINE F productTerm(const ConversionConstants &k, double A,
-                                     double B, F dM, F dA, F dB, F dW) {
+SOLIDPROPS_FORMULA F productInertiaDerivative(const ConversionConstants &k,
+                                              double A, double B, F dM, F dA,
+                                              F dB, F dW) {
   const F u1 = (B * dA - k.W * dM) * k.W;
   const F u2 = (k.W * dB - B * dW) * A;
   return (u1 + u2) / k.WW;
@@ -303,35 +359,85 @@ SOLIDPROPS_LANE_INLINE F productTerm(const ConversionConstants &k, double A,
 /// derivatives, RawMoments order) to mass-property derivatives in place;
 /// element 0, the volume row, is the same quantity before and after.
 template <class F>
-SOLIDPROPS_LANE_INLINE void convertColumn(const ConversionConstants &k,
-                                          F g[10]) {
+SOLIDPROPS_FORMULA void convertColumn(const ConversionConstants &k, F g[10]) {
   const F dVol = g[0], dMx = g[1], dMy = g[2], dMz = g[3];
   const F dMxx = g[4], dMyy = g[5], dMzz = g[6];
   const F dMxy = g[7], dMyz = g[8], dMxz = g[9];
-  g[1] = quotientTerm(k, k.Mx, dMx, dVol);
-  g[2] = quotientTerm(k, k.My, dMy, dVol);
-  g[3] = quotientTerm(k, k.Mz, dMz, dVol);
-  g[4] = axialTerm(k, k.yy, k.zz, k.W2y, k.W2z, dMyy, dMzz, dMy, dMz, dVol);
-  g[5] = axialTerm(k, k.xx, k.zz, k.W2x, k.W2z, dMxx, dMzz, dMx, dMz, dVol);
-  g[6] = axialTerm(k, k.xx, k.yy, k.W2x, k.W2y, dMxx, dMyy, dMx, dMy, dVol);
-  g[7] = productTerm(k, k.Mx, k.My, dMxy, dMx, dMy, dVol);
-  g[8] = productTerm(k, k.My, k.Mz, dMyz, dMy, dMz, dVol);
-  g[9] = productTerm(k, k.Mz, k.Mx, dMxz, dMz, dMx, dVol);
+  g[1] = quotientDerivative(k, k.Mx, dMx, dVol);
+  g[2] = quotientDerivative(k, k.My, dMy, dVol);
+  g[3] = quotientDerivative(k, k.Mz, dMz, dVol);
+  g[4] = axialInertiaDerivative(k, k.yy, k.zz, k.W2y, k.W2z, dMyy, dMzz, dMy,
+                                dMz, dVol);
+  g[5] = axialInertiaDerivative(k, k.xx, k.zz, k.W2x, k.W2z, dMxx, dMzz, dMx,
+                                dMz, dVol);
+  g[6] = axialInertiaDerivative(k, k.xx, k.yy, k.W2x, k.W2y, dMxx, dMyy, dMx,
+                                dMy, dVol);
+  g[7] = productInertiaDerivative(k, k.Mx, k.My, dMxy, dMx, dMy, dVol);
+  g[8] = productInertiaDerivative(k, k.My, k.Mz, dMyz, dMy, dMz, dVol);
+  g[9] = productInertiaDerivative(k, k.Mz, k.Mx, dMxz, dMz, dMx, dVol);
+}
+
+/// Converts the three coordinate columns of a vertex block in place.
+template <class F>
+SOLIDPROPS_FORMULA void convertBlock(const ConversionConstants &k, F g[30]) {
+  convertColumn(k, g);
+  convertColumn(k, g + 10);
+  convertColumn(k, g + 20);
 }
 
 /// One directional derivative per row: +0.0 + Gx D_x + Gy D_y + Gz D_z, in
 /// this order, so that a column of negative zeros gives +0.0.
 template <class F>
-SOLIDPROPS_LANE_INLINE void projectBlock(const F g[30], F dx, F dy, F dz,
-                                         F out[10]) {
+SOLIDPROPS_FORMULA void projectBlock(const F g[30], F dx, F dy, F dz,
+                                     F out[10]) {
   for (int r = 0; r < 10; ++r)
     out[r] = ((0.0 + g[r] * dx) + g[10 + r] * dy) + g[20 + r] * dz;
 }
 
-} // namespace lanes
+/// The ten MassProperties of the finished raw sums. Parallel-axis relations
+/// about the centroid: for instance the integral of (y - cy)^2 + (z - cz)^2
+/// is Myy + Mzz - (cy^2 + cz^2) Vol. The off-diagonal entries are the
+/// products of inertia negated; negating last makes an exactly zero
+/// difference -0.
+SOLIDPROPS_FORMULA MassProperties massPropertiesOf(const RawMoments &raw) {
+  const double Vol = raw.Vol;
+  const double cx = raw.Mx / Vol;
+  const double cy = raw.My / Vol;
+  const double cz = raw.Mz / Vol;
+  const double Ixx = (raw.Myy + raw.Mzz) - ((cy * cy + cz * cz) * Vol);
+  const double Iyy = (raw.Mxx + raw.Mzz) - ((cx * cx + cz * cz) * Vol);
+  const double Izz = (raw.Mxx + raw.Myy) - ((cx * cx + cy * cy) * Vol);
+  const double Ixy = -(raw.Mxy - ((cx * Vol) * cy));
+  const double Iyz = -(raw.Myz - ((cy * Vol) * cz));
+  const double Ixz = -(raw.Mxz - ((cz * Vol) * cx));
+  return {Vol, cx, cy, cz, Ixx, Iyy, Izz, Ixy, Iyz, Ixz};
+}
+
+/// Adds one triangle's contributions w (RawMoments order) to the running
+/// sums: every sum takes the triangles one at a time, in row order.
+SOLIDPROPS_FORMULA void addContribution(RawMoments &raw, const double w[10]) {
+  raw.Vol = raw.Vol + w[0];
+  raw.Mx = raw.Mx + w[1];
+  raw.My = raw.My + w[2];
+  raw.Mz = raw.Mz + w[3];
+  raw.Mxx = raw.Mxx + w[4];
+  raw.Myy = raw.Myy + w[5];
+  raw.Mzz = raw.Mzz + w[6];
+  raw.Mxy = raw.Mxy + w[7];
+  raw.Myz = raw.Myz + w[8];
+  raw.Mxz = raw.Mxz + w[9];
+}
+
+/// Adds one corner's 30 terms to the block of its vertex.
+SOLIDPROPS_FORMULA void addToBlock(double *block, const double g[30]) {
+  for (int j = 0; j < 30; ++j)
+    block[j] = block[j] + g[j];
+}
+
+} // namespace formulas
 } // namespace
 } // namespace solidprops
 
-#undef SOLIDPROPS_LANE_INLINE
+#undef SOLIDPROPS_FORMULA
 
-#endif // SOLIDPROPS_CORE_LANE_KERNELS_H
+#endif // SOLIDPROPS_CORE_FORMULAS_H

@@ -1,0 +1,384 @@
+// The AVX2 path: four triangles (or vertices) per 256-bit register, each
+// lane through the formulas, then each triangle's terms added to the sums
+// and blocks in row order. What this file adds to the formulas is only how
+// lanes are loaded, transposed and scattered.
+//
+// Only the dispatcher calls into this file, and only on a processor that
+// has AVX2 and FMA. The file enables those instruction sets for itself, by
+// the target pragmas below, whatever flags the build gives it; the global
+// -ffp-contract=off stays in force, so the only fused multiply-adds are the
+// explicit ones of the exact division. Nothing from the standard library is
+// instantiated here, so no AVX2 copy of a shared inline function can reach
+// the rest of the program.
+#include "core/pipeline.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if SOLIDPROPS_HAVE_AVX2_PATH
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))),              \
+                             apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+#endif
+
+#include <immintrin.h>
+
+#include "core/evaluation_paths.h"
+#include "core/formulas.h"
+#include "core/paths/exact_division.h"
+
+namespace solidprops {
+namespace detail {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Moving lanes: a 4 x 4 transpose turns four registers of one element per
+// triangle into four registers of four elements of one triangle.
+
+inline void transpose(Quad &a, Quad &b, Quad &c, Quad &d) {
+  const Quad t0 = _mm256_unpacklo_pd(a, b); // a0 b0 a2 b2
+  const Quad t1 = _mm256_unpackhi_pd(a, b); // a1 b1 a3 b3
+  const Quad t2 = _mm256_unpacklo_pd(c, d);
+  const Quad t3 = _mm256_unpackhi_pd(c, d);
+  a = _mm256_permute2f128_pd(t0, t2, 0x20);
+  b = _mm256_permute2f128_pd(t1, t3, 0x20);
+  c = _mm256_permute2f128_pd(t0, t2, 0x31);
+  d = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// Two registers of one element per triangle to four pairs, one per triangle.
+inline void pairUp(Quad a, Quad b, __m128d out[4]) {
+  const Quad lo = _mm256_unpacklo_pd(a, b); // triangles 0 and 2
+  const Quad hi = _mm256_unpackhi_pd(a, b); // triangles 1 and 3
+  out[0] = _mm256_castpd256_pd128(lo);
+  out[1] = _mm256_castpd256_pd128(hi);
+  out[2] = _mm256_extractf128_pd(lo, 1);
+  out[3] = _mm256_extractf128_pd(hi, 1);
+}
+
+// The inverse of pairUp for elements e[0], e[1] of four consecutive blocks.
+inline void unpairBlocks(const double *b0, const double *b1, const double *b2,
+                         const double *b3, Quad &a, Quad &b) {
+  const Quad even = _mm256_set_m128d(_mm_loadu_pd(b2), _mm_loadu_pd(b0));
+  const Quad odd = _mm256_set_m128d(_mm_loadu_pd(b3), _mm_loadu_pd(b1));
+  a = _mm256_unpacklo_pd(even, odd);
+  b = _mm256_unpackhi_pd(even, odd);
+}
+
+// ---------------------------------------------------------------------------
+// The running sums, as three registers: (Vol, Mx, My, Mz),
+// (Mxx, Myy, Mzz, Mxy) and (Myz, Mxz).
+struct Sums {
+  Quad a, b;
+  __m128d c;
+};
+
+Sums sumsOf(const RawMoments &raw) {
+  return {_mm256_setr_pd(raw.Vol, raw.Mx, raw.My, raw.Mz),
+          _mm256_setr_pd(raw.Mxx, raw.Myy, raw.Mzz, raw.Mxy),
+          _mm_setr_pd(raw.Myz, raw.Mxz)};
+}
+
+RawMoments momentsOf(const Sums &s) {
+  double m[10];
+  _mm256_storeu_pd(m, s.a);
+  _mm256_storeu_pd(m + 4, s.b);
+  _mm_storeu_pd(m + 8, s.c);
+  return {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]};
+}
+
+// Adds the contributions of the four triangles, one triangle after the other.
+inline void addContributions(Sums &s, const Quad w[10]) {
+  Quad a0 = w[0], a1 = w[1], a2 = w[2], a3 = w[3];
+  Quad b0 = w[4], b1 = w[5], b2 = w[6], b3 = w[7];
+  transpose(a0, a1, a2, a3);
+  transpose(b0, b1, b2, b3);
+  __m128d c[4];
+  pairUp(w[8], w[9], c);
+  s.a = _mm256_add_pd(s.a, a0);
+  s.b = _mm256_add_pd(s.b, b0);
+  s.c = _mm_add_pd(s.c, c[0]);
+  s.a = _mm256_add_pd(s.a, a1);
+  s.b = _mm256_add_pd(s.b, b1);
+  s.c = _mm_add_pd(s.c, c[1]);
+  s.a = _mm256_add_pd(s.a, a2);
+  s.b = _mm256_add_pd(s.b, b2);
+  s.c = _mm_add_pd(s.c, c[2]);
+  s.a = _mm256_add_pd(s.a, a3);
+  s.b = _mm256_add_pd(s.b, b3);
+  s.c = _mm_add_pd(s.c, c[3]);
+}
+
+inline formulas::Corners<Quad> loadQuad(const CornerMatrices &P,
+                                        std::ptrdiff_t i) {
+  const std::ptrdiff_t N = P.P1.rows;
+  const double *p1 = P.P1.data + i, *p2 = P.P2.data + i, *p3 = P.P3.data + i;
+  return {_mm256_loadu_pd(p1),         _mm256_loadu_pd(p1 + N),
+          _mm256_loadu_pd(p1 + 2 * N), _mm256_loadu_pd(p2),
+          _mm256_loadu_pd(p2 + N),     _mm256_loadu_pd(p2 + 2 * N),
+          _mm256_loadu_pd(p3),         _mm256_loadu_pd(p3 + N),
+          _mm256_loadu_pd(p3 + 2 * N)};
+}
+
+// The corners of faces i .. i + 3, gathered through their vertex numbers.
+inline formulas::Corners<Quad> loadQuad(const IndexedCorners &S,
+                                        std::ptrdiff_t i) {
+  const std::ptrdiff_t N = S.F.rows, nv = S.X.rows;
+  Quad c[9];
+  for (std::ptrdiff_t k = 0; k < 3; ++k) {
+    // Row F - 1 of X, four at a time: vertexRow of each checked number.
+    alignas(16) std::int32_t r[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(r),
+                    _mm_sub_epi32(_mm256_cvttpd_epi32(
+                                      _mm256_loadu_pd(S.F.data + i + k * N)),
+                                  _mm_set1_epi32(1)));
+    for (std::ptrdiff_t a = 0; a < 3; ++a) {
+      const double *x = S.X.data + a * nv;
+      // Four loads beat a gather instruction here.
+      const __m128d lo = _mm_loadh_pd(_mm_load_sd(x + r[0]), x + r[1]);
+      const __m128d hi = _mm_loadh_pd(_mm_load_sd(x + r[2]), x + r[3]);
+      const Quad v = _mm256_set_m128d(hi, lo);
+      c[3 * k + a] = S.shift ? _mm256_sub_pd(v, _mm256_set1_pd(S.O[a])) : v;
+    }
+  }
+  return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
+}
+
+// The element offsets of the blocks that the stored vertex numbers of four
+// triangles name: 10 vertexBlockColumn(t), with (t - 1.0) * 3.0 truncated
+// toward zero.
+inline __m128i blockOffsets(const double *t) {
+  const Quad column =
+      _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(t), _mm256_set1_pd(1.0)),
+                    _mm256_set1_pd(3.0));
+  return _mm_mullo_epi32(_mm256_cvttpd_epi32(column), _mm_set1_epi32(10));
+}
+
+inline void addQuad(double *e, Quad g) {
+  _mm256_storeu_pd(e, _mm256_add_pd(_mm256_loadu_pd(e), g));
+}
+
+inline void addPair(double *e, __m128d g) {
+  _mm_storeu_pd(e, _mm_add_pd(_mm_loadu_pd(e), g));
+}
+
+// Forms elements m .. m + 3 (m, m + 1 at the end) of the three corner blocks
+// of the four triangles and adds them at once: only these twelve terms are
+// live at a time, where forming all 90 first would keep them in memory.
+// Every element sees its additions in triangle order and, within a
+// triangle, in corner order, which is all that shared vertices and rows such
+// as (2, 2, 5) can observe.
+template <class Divide, int m>
+inline void addQuadTerms(const formulas::TriangleSums<Quad> &s,
+                         const formulas::CornerView<Quad> corner[3],
+                         double *const block[4][3]) {
+  constexpr int count = m + 4 <= 30 ? 4 : 2;
+  Quad t[3][4];
+  for (int k = 0; k < 3; ++k)
+    formulas::cornerTerms<Divide, m, count>(s, corner[k], t[k]);
+  if constexpr (count == 4) {
+    for (int k = 0; k < 3; ++k)
+      transpose(t[k][0], t[k][1], t[k][2], t[k][3]);
+    for (int l = 0; l < 4; ++l)
+      for (int k = 0; k < 3; ++k)
+        addQuad(block[l][k] + m, t[k][l]);
+  } else {
+    __m128d q[3][4];
+    for (int k = 0; k < 3; ++k)
+      pairUp(t[k][0], t[k][1], q[k]);
+    for (int l = 0; l < 4; ++l)
+      for (int k = 0; k < 3; ++k)
+        addPair(block[l][k] + m, q[k][l]);
+  }
+}
+
+// Adds the 90 gradient terms of each of the four triangles to the blocks of
+// its corners.
+template <class Divide>
+inline void addQuadGradients(const formulas::Corners<Quad> &p,
+                             const formulas::TriangleSums<Quad> &s,
+                             double *grads, const double *T, std::ptrdiff_t N,
+                             std::ptrdiff_t i) {
+  alignas(16) std::int32_t offset[3][4];
+  for (int k = 0; k < 3; ++k)
+    _mm_store_si128(reinterpret_cast<__m128i *>(offset[k]),
+                    blockOffsets(T + i + k * N));
+  double *block[4][3];
+  for (int l = 0; l < 4; ++l)
+    for (int k = 0; k < 3; ++k)
+      block[l][k] = grads + offset[k][l];
+  const formulas::CornerView<Quad> corner[3] = {formulas::cornerView(p, 0),
+                                                formulas::cornerView(p, 1),
+                                                formulas::cornerView(p, 2)};
+  addQuadTerms<Divide, 0>(s, corner, block);
+  addQuadTerms<Divide, 4>(s, corner, block);
+  addQuadTerms<Divide, 8>(s, corner, block);
+  addQuadTerms<Divide, 12>(s, corner, block);
+  addQuadTerms<Divide, 16>(s, corner, block);
+  addQuadTerms<Divide, 20>(s, corner, block);
+  addQuadTerms<Divide, 24>(s, corner, block);
+  addQuadTerms<Divide, 28>(s, corner, block);
+}
+
+// The inverse of the lanes of the vertex passes: e[j] holds element j of
+// four consecutive rows of n = 4 q + 2 doubles that start at o; transposes
+// e in place and stores the rows.
+template <int n> inline void storeRows(Quad *e, double *o) {
+  static_assert(n % 4 == 2, "rows of 4 q + 2 elements");
+  for (int m = 0; m + 2 < n; m += 4) {
+    transpose(e[m], e[m + 1], e[m + 2], e[m + 3]);
+    for (int r = 0; r < 4; ++r)
+      _mm256_storeu_pd(o + r * n + m, e[m + r]);
+  }
+  __m128d tail[4];
+  pairUp(e[n - 2], e[n - 1], tail);
+  for (int r = 0; r < 4; ++r)
+    _mm_storeu_pd(o + r * n + n - 2, tail[r]);
+}
+
+// ---------------------------------------------------------------------------
+// The vertex passes, four blocks at a time: each block is transposed into
+// lanes, converted and projected by the lane kernels, and transposed back.
+
+template <bool project>
+void convertAll(const RawMoments &raw, const ColumnMatrix &grads,
+                const ConstColumnMatrix *D, const ColumnMatrix *dirDerivs) {
+  const formulas::ConversionConstants k =
+      formulas::prepareConversion(raw.Vol, raw.Mx, raw.My, raw.Mz);
+  const std::ptrdiff_t V = grads.cols / 3;
+  std::ptrdiff_t v = 0;
+  for (; v + 4 <= V; v += 4) {
+    double *b0 = grads.data + 30 * v;
+    double *b1 = b0 + 30, *b2 = b0 + 60, *b3 = b0 + 90;
+    Quad e[30];
+    for (int m = 0; m < 28; m += 4) {
+      e[m] = _mm256_loadu_pd(b0 + m);
+      e[m + 1] = _mm256_loadu_pd(b1 + m);
+      e[m + 2] = _mm256_loadu_pd(b2 + m);
+      e[m + 3] = _mm256_loadu_pd(b3 + m);
+      transpose(e[m], e[m + 1], e[m + 2], e[m + 3]);
+    }
+    unpairBlocks(b0 + 28, b1 + 28, b2 + 28, b3 + 28, e[28], e[29]);
+
+    formulas::convertBlock(k, e);
+
+    if constexpr (project) {
+      const double *d = D->data + v;
+      Quad out[10];
+      formulas::projectBlock(e, _mm256_loadu_pd(d), _mm256_loadu_pd(d + V),
+                             _mm256_loadu_pd(d + 2 * V), out);
+      storeRows<10>(out, dirDerivs->data + 10 * v);
+    }
+    storeRows<30>(e, b0);
+  }
+  convertVertexBlocks(raw, grads, v);
+  if constexpr (project)
+    projectVertexBlocks(grads, *D, *dirDerivs, v);
+}
+
+template <class Source> void sumTriangles(const Source &P, RawMoments &raw) {
+  Sums sums = sumsOf(raw);
+  std::ptrdiff_t i = 0;
+  for (; i + 4 <= triangleCount(P); i += 4) {
+    const formulas::Corners<Quad> p = loadQuad(P, i);
+    const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
+    Quad w[10];
+    if (fitsExactDivision(p))
+      formulas::contributeMoments<FmaDivide>(s, w);
+    else
+      formulas::contributeMoments<formulas::TrueDivide>(s, w);
+    addContributions(sums, w);
+  }
+  raw = momentsOf(sums);
+  sumTriangleRows(P, i, raw);
+}
+
+template <class Source>
+void accumulateTriangles(const Source &P, const ConstColumnMatrix &T,
+                         RawMoments &raw, const ColumnMatrix &grads) {
+  const std::ptrdiff_t N = T.rows;
+  Sums sums = sumsOf(raw);
+  std::ptrdiff_t i = 0;
+  for (; i + 4 <= N; i += 4) {
+    const formulas::Corners<Quad> p = loadQuad(P, i);
+    const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
+    Quad w[10];
+    if (fitsExactDivision(p)) {
+      formulas::contributeMoments<FmaDivide>(s, w);
+      addContributions(sums, w);
+      addQuadGradients<FmaDivide>(p, s, grads.data, T.data, N, i);
+    } else {
+      formulas::contributeMoments<formulas::TrueDivide>(s, w);
+      addContributions(sums, w);
+      addQuadGradients<formulas::TrueDivide>(p, s, grads.data, T.data, N, i);
+    }
+  }
+  raw = momentsOf(sums);
+  accumulateTriangleRows(P, T, i, raw, grads);
+}
+
+void convertGradients(const RawMoments &raw, const ColumnMatrix &grads) {
+  convertAll<false>(raw, grads, nullptr, nullptr);
+}
+
+void convertAndProjectGradients(const RawMoments &raw,
+                                const ColumnMatrix &grads,
+                                const ConstColumnMatrix &D,
+                                const ColumnMatrix &dirDerivs) {
+  convertAll<true>(raw, grads, &D, &dirDerivs);
+}
+
+} // namespace
+
+const PathPasses kAvx2Passes = {sumTriangles<CornerMatrices>,
+                                accumulateTriangles<CornerMatrices>,
+                                sumTriangles<IndexedCorners>,
+                                accumulateTriangles<IndexedCorners>,
+                                convertGradients,
+                                convertAndProjectGradients};
+
+} // namespace detail
+
+// For the tests: the division alone, without its range guard.
+void divideByConstantAvx2(const double *x, std::int32_t count, std::int32_t d,
+                          double *out) {
+  using detail::Quad;
+  for (std::int32_t i = 0; i < count; i += 4) {
+    double in[4] = {0.0, 0.0, 0.0, 0.0}, q[4];
+    for (std::int32_t l = 0; l < 4 && i + l < count; ++l)
+      in[l] = x[i + l];
+    const Quad v = _mm256_loadu_pd(in);
+    Quad r;
+    switch (d) {
+    case 6:
+      r = detail::divideExactly<6>(v);
+      break;
+    case 24:
+      r = detail::divideExactly<24>(v);
+      break;
+    case 60:
+      r = detail::divideExactly<60>(v);
+      break;
+    default:
+      r = detail::divideExactly<120>(v);
+      break;
+    }
+    _mm256_storeu_pd(q, r);
+    for (std::int32_t l = 0; l < 4 && i + l < count; ++l)
+      out[i + l] = q[l];
+  }
+}
+
+} // namespace solidprops
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#endif // SOLIDPROPS_HAVE_AVX2_PATH

@@ -1,0 +1,228 @@
+// The portable path: standard C++ with the compiler's vector types, built
+// with the project's baseline flags. Two triangles (or vertices) share each
+// operation, which halves the hardware divisions that dominate the scalar
+// evaluation; the lanes are then added to the sums and blocks one after the
+// other in row order. A compiler without vector types gets the
+// straightforward path.
+#include "core/formulas.h"
+#include "core/pipeline.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace solidprops {
+namespace detail {
+namespace {
+
+#if defined(__GNUC__)
+#define SOLIDPROPS_PAIR_LANES 1
+
+typedef double Pair __attribute__((vector_size(16)));
+
+// Moving two lanes at once needs a two-vector shuffle (Clang, GCC 12 on);
+// elsewhere the lanes move one element at a time.
+#if defined(__clang__) || __GNUC__ >= 12
+#define SOLIDPROPS_PAIR_SHUFFLE 1
+
+// (a0, b0) and (a1, b1): two registers of one element per lane become one
+// register of two elements per lane.
+inline void pairUp(Pair a, Pair b, Pair &first, Pair &second) {
+  first = __builtin_shufflevector(a, b, 0, 2);
+  second = __builtin_shufflevector(a, b, 1, 3);
+}
+#endif
+
+inline Pair loadPair(const double *e) {
+  Pair v;
+  std::memcpy(&v, e, sizeof v);
+  return v;
+}
+
+inline void storePair(double *e, Pair v) { std::memcpy(e, &v, sizeof v); }
+
+// Lanes 0 and 1 of e[0] and e[stride].
+inline Pair gatherPair(const double *e, std::ptrdiff_t stride) {
+  return Pair{e[0], e[stride]};
+}
+
+formulas::Corners<Pair> loadCorners(const CornerMatrices &P, std::ptrdiff_t i) {
+  const std::ptrdiff_t N = P.P1.rows;
+  const double *p1 = P.P1.data + i, *p2 = P.P2.data + i, *p3 = P.P3.data + i;
+  return {loadPair(p1), loadPair(p1 + N), loadPair(p1 + 2 * N),
+          loadPair(p2), loadPair(p2 + N), loadPair(p2 + 2 * N),
+          loadPair(p3), loadPair(p3 + N), loadPair(p3 + 2 * N)};
+}
+
+// The corners of faces i and i + 1, gathered through their vertex numbers.
+formulas::Corners<Pair> loadCorners(const IndexedCorners &S, std::ptrdiff_t i) {
+  const std::ptrdiff_t N = S.F.rows, nv = S.X.rows;
+  Pair c[9];
+  for (std::ptrdiff_t k = 0; k < 3; ++k) {
+    const double *f = S.F.data + i + k * N;
+    const double *x0 = S.X.data + formulas::vertexRow(f[0]);
+    const double *x1 = S.X.data + formulas::vertexRow(f[1]);
+    for (std::ptrdiff_t a = 0; a < 3; ++a) {
+      const Pair x = {x0[a * nv], x1[a * nv]};
+      c[3 * k + a] = S.shift ? x - S.O[a] : x;
+    }
+  }
+  return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
+}
+
+// Adds lane l of the contributions w to the sums.
+inline void addLane(RawMoments &raw, const Pair w[10], int l) {
+  double wl[10];
+  for (int r = 0; r < 10; ++r)
+    wl[r] = w[r][l];
+  formulas::addContribution(raw, wl);
+}
+
+// Adds the gradient terms of the two triangles of rows i, i + 1 to the
+// blocks of their corners. Each element sees its additions in triangle
+// order and, within a triangle, in corner order, which is all that shared
+// vertices and rows such as (2, 2, 5) can observe.
+void scatterPair(const Pair g[3][30], const ConstColumnMatrix &T,
+                 std::ptrdiff_t i, const ColumnMatrix &grads) {
+  const std::ptrdiff_t N = T.rows;
+  double *block[2][3];
+  for (int l = 0; l < 2; ++l)
+    for (int k = 0; k < 3; ++k)
+      block[l][k] = grads.data + formulas::blockOffset(T.data[i + l + k * N]);
+#if defined(SOLIDPROPS_PAIR_SHUFFLE)
+  // Two elements at a time.
+  for (int j = 0; j < 30; j += 2) {
+    Pair t[3][2];
+    for (int k = 0; k < 3; ++k)
+      pairUp(g[k][j], g[k][j + 1], t[k][0], t[k][1]);
+    for (int l = 0; l < 2; ++l)
+      for (int k = 0; k < 3; ++k)
+        storePair(block[l][k] + j, loadPair(block[l][k] + j) + t[k][l]);
+  }
+#else
+  for (int l = 0; l < 2; ++l)
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 30; ++j)
+        block[l][k][j] = block[l][k][j] + g[k][j][l];
+#endif
+}
+
+// The blocks of vertices v and v + 1 as lanes, and back.
+inline void loadBlocks(const double *block, Pair e[30]) {
+#if defined(SOLIDPROPS_PAIR_SHUFFLE)
+  for (int j = 0; j < 30; j += 2)
+    pairUp(loadPair(block + j), loadPair(block + 30 + j), e[j], e[j + 1]);
+#else
+  for (int j = 0; j < 30; ++j)
+    e[j] = gatherPair(block + j, 30);
+#endif
+}
+
+inline void storeBlocks(const Pair e[30], double *block) {
+#if defined(SOLIDPROPS_PAIR_SHUFFLE)
+  for (int j = 0; j < 30; j += 2) {
+    Pair first, second;
+    pairUp(e[j], e[j + 1], first, second);
+    storePair(block + j, first);
+    storePair(block + 30 + j, second);
+  }
+#else
+  for (int l = 0; l < 2; ++l)
+    for (int j = 0; j < 30; ++j)
+      block[30 * l + j] = e[j][l];
+#endif
+}
+
+template <class Source> void sumTriangles(const Source &P, RawMoments &raw) {
+  std::ptrdiff_t i = 0;
+  for (; i + 2 <= triangleCount(P); i += 2) {
+    Pair w[10];
+    formulas::contributeMoments<formulas::TrueDivide>(
+        formulas::sumTriangle(loadCorners(P, i)), w);
+    addLane(raw, w, 0);
+    addLane(raw, w, 1);
+  }
+  sumTriangleRows(P, i, raw);
+}
+
+template <class Source>
+void accumulateTriangles(const Source &P, const ConstColumnMatrix &T,
+                         RawMoments &raw, const ColumnMatrix &grads) {
+  std::ptrdiff_t i = 0;
+  for (; i + 2 <= T.rows; i += 2) {
+    const formulas::Corners<Pair> p = loadCorners(P, i);
+    const formulas::TriangleSums<Pair> s = formulas::sumTriangle(p);
+    Pair w[10], g[3][30];
+    formulas::contributeMoments<formulas::TrueDivide>(s, w);
+    formulas::differentiateTriangle<formulas::TrueDivide>(p, s, g[0], g[1],
+                                                          g[2]);
+    addLane(raw, w, 0);
+    addLane(raw, w, 1);
+    scatterPair(g, T, i, grads);
+  }
+  accumulateTriangleRows(P, T, i, raw, grads);
+}
+
+// Converts (and projects, when D is given) the blocks two at a time.
+template <bool project>
+void convertAll(const RawMoments &raw, const ColumnMatrix &grads,
+                const ConstColumnMatrix *D, const ColumnMatrix *dirDerivs) {
+  const formulas::ConversionConstants k =
+      formulas::prepareConversion(raw.Vol, raw.Mx, raw.My, raw.Mz);
+  const std::ptrdiff_t V = grads.cols / 3;
+  std::ptrdiff_t v = 0;
+  for (; v + 2 <= V; v += 2) {
+    double *block = grads.data + 30 * v;
+    Pair e[30];
+    loadBlocks(block, e);
+    formulas::convertBlock(k, e);
+    storeBlocks(e, block);
+    if constexpr (project) {
+      const double *d = D->data + v;
+      Pair out[10];
+      formulas::projectBlock(e, loadPair(d), loadPair(d + V),
+                             loadPair(d + 2 * V), out);
+      for (int l = 0; l < 2; ++l)
+        for (int r = 0; r < 10; ++r)
+          dirDerivs->data[10 * (v + l) + r] = out[r][l];
+    }
+  }
+  convertVertexBlocks(raw, grads, v);
+  if constexpr (project)
+    projectVertexBlocks(grads, *D, *dirDerivs, v);
+}
+
+void convertGradients(const RawMoments &raw, const ColumnMatrix &grads) {
+  convertAll<false>(raw, grads, nullptr, nullptr);
+}
+
+void convertAndProjectGradients(const RawMoments &raw,
+                                const ColumnMatrix &grads,
+                                const ConstColumnMatrix &D,
+                                const ColumnMatrix &dirDerivs) {
+  convertAll<true>(raw, grads, &D, &dirDerivs);
+}
+
+#endif
+
+} // namespace
+
+#if defined(SOLIDPROPS_PAIR_LANES)
+const PathPasses kPortablePasses = {sumTriangles<CornerMatrices>,
+                                    accumulateTriangles<CornerMatrices>,
+                                    sumTriangles<IndexedCorners>,
+                                    accumulateTriangles<IndexedCorners>,
+                                    convertGradients,
+                                    convertAndProjectGradients};
+#else
+const PathPasses kPortablePasses = {
+    straightforward::sumTriangles,
+    straightforward::accumulateTriangles,
+    straightforward::sumMeshTriangles,
+    straightforward::accumulateMeshTriangles,
+    straightforward::convertGradients,
+    straightforward::convertAndProjectGradients};
+#endif
+
+} // namespace detail
+} // namespace solidprops

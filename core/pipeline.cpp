@@ -1,0 +1,141 @@
+#include "core/pipeline.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace solidprops {
+namespace detail {
+
+bool processorHasAvx2() {
+#if SOLIDPROPS_HAVE_AVX2_PATH
+  // The runtime's answers include the operating system's support for the
+  // 256-bit register state. Initialising is cheap once done, and needed
+  // when a constructor of a host's library calls in first.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+  return false;
+#endif
+}
+
+const PathPasses &dispatchedPasses() {
+#if SOLIDPROPS_HAVE_AVX2_PATH
+  if (processorHasAvx2())
+    return kAvx2Passes;
+#endif
+  return kPortablePasses;
+}
+
+void clearMatrix(const ColumnMatrix &m) {
+  const std::size_t count =
+      static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.cols);
+  // All bits zero is +0.0.
+  if (count != 0)
+    std::memset(m.data, 0, count * sizeof(double));
+}
+
+namespace {
+
+constexpr RawMoments kNoMoments = {0.0, 0.0, 0.0, 0.0, 0.0,
+                                   0.0, 0.0, 0.0, 0.0, 0.0};
+
+// The pass of each kind of corner source, and what follows the props.
+void sumAll(const PathPasses &path, const CornerMatrices &P, RawMoments &raw) {
+  path.sumTriangles(P, raw);
+}
+void sumAll(const PathPasses &path, const IndexedCorners &S, RawMoments &raw) {
+  path.sumMeshTriangles(S, raw);
+}
+void accumulateAll(const PathPasses &path, const CornerMatrices &P,
+                   const ConstColumnMatrix &T, RawMoments &raw,
+                   const ColumnMatrix &grads) {
+  path.accumulateTriangles(P, T, raw, grads);
+}
+void accumulateAll(const PathPasses &path, const IndexedCorners &S,
+                   const ConstColumnMatrix &T, RawMoments &raw,
+                   const ColumnMatrix &grads) {
+  path.accumulateMeshTriangles(S, T, raw, grads);
+}
+void finishProps(const CornerMatrices &, const ColumnMatrix &) {}
+void finishProps(const IndexedCorners &S, const ColumnMatrix &props) {
+  if (S.shift)
+    for (int c = 0; c < 3; ++c)
+      props.data[1 + c] = props.data[1 + c] + S.O[c];
+}
+
+template <class Source>
+void runAll(const PathPasses &path, const Source &S, const ConstColumnMatrix &T,
+            const ConstColumnMatrix &D, const ColumnMatrix &props,
+            const ColumnMatrix &grads, const ColumnMatrix &dirDerivs) {
+  clearMatrix(grads);
+  RawMoments raw = kNoMoments;
+  accumulateAll(path, S, T, raw, grads);
+  // The vertex passes read the raw sums as the triangle pass left them.
+  path.convertAndProjectGradients(raw, grads, D, dirDerivs);
+  massPropertiesFromRaw(raw, props);
+  finishProps(S, props);
+}
+
+template <class Source>
+void runProps(const PathPasses &path, const Source &S,
+              const ColumnMatrix &props) {
+  RawMoments raw = kNoMoments;
+  sumAll(path, S, raw);
+  massPropertiesFromRaw(raw, props);
+  finishProps(S, props);
+}
+
+template <class Source>
+void runPropsAndGradients(const PathPasses &path, const Source &S,
+                          const ConstColumnMatrix &T, const ColumnMatrix &props,
+                          const ColumnMatrix &grads) {
+  clearMatrix(grads);
+  RawMoments raw = kNoMoments;
+  accumulateAll(path, S, T, raw, grads);
+  path.convertGradients(raw, grads);
+  massPropertiesFromRaw(raw, props);
+  finishProps(S, props);
+}
+
+} // namespace
+
+void runPipeline(const PathPasses &path, const CornerMatrices &P,
+                 const ConstColumnMatrix &T, const ConstColumnMatrix &D,
+                 const ColumnMatrix &props, const ColumnMatrix &grads,
+                 const ColumnMatrix &dirDerivs) {
+  runAll(path, P, T, D, props, grads, dirDerivs);
+}
+
+void runPropsPipeline(const PathPasses &path, const CornerMatrices &P,
+                      const ColumnMatrix &props) {
+  runProps(path, P, props);
+}
+
+void runPropsAndGradientsPipeline(const PathPasses &path,
+                                  const CornerMatrices &P,
+                                  const ConstColumnMatrix &T,
+                                  const ColumnMatrix &props,
+                                  const ColumnMatrix &grads) {
+  runPropsAndGradients(path, P, T, props, grads);
+}
+
+void runMeshPipeline(const PathPasses &path, const IndexedCorners &S,
+                     const ConstColumnMatrix &D, const ColumnMatrix &props,
+                     const ColumnMatrix &grads, const ColumnMatrix &dirDerivs) {
+  runAll(path, S, S.F, D, props, grads, dirDerivs);
+}
+
+void runMeshPropsPipeline(const PathPasses &path, const IndexedCorners &S,
+                          const ColumnMatrix &props) {
+  runProps(path, S, props);
+}
+
+void runMeshPropsAndGradientsPipeline(const PathPasses &path,
+                                      const IndexedCorners &S,
+                                      const ColumnMatrix &props,
+                                      const ColumnMatrix &grads) {
+  runPropsAndGradients(path, S, S.F, props, grads);
+}
+
+} // namespace detail
+} // namespace solidprops
