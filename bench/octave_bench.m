@@ -75,18 +75,6 @@ function call3(f, P1, P2, P3, T, D)
 [~, ~, ~] = f(P1, P2, P3, T, D);
 end
 
-% The least time of REPEATS calls of each function of F, called in turn.
-function t = best_times(f, repeats)
-t = inf(1, numel(f));
-for k = 1:repeats
-  for j = 1:numel(f)
-    tic;
-    f{j}();
-    t(j) = min(t(j), toc);
-  end
-end
-end
-
 % Largest difference relative to the largest magnitude in the result. (Row
 % by row would not do: the torus has its centroid at the origin, so its
 % centroid rows are rounding noise in both.)

@@ -44,14 +44,3 @@ fprintf('%-34s %12.1f %12.1f %7.2fx\n', label, 1e9 * ns(1), 1e9 * ns(2), ...
         ns(1) / ns(2));
 end
 
-% The least time of REPEATS calls of each function of F, called in turn.
-function t = best_times(f, repeats)
-t = inf(1, numel(f));
-for k = 1:repeats
-  for j = 1:numel(f)
-    tic;
-    f{j}();
-    t(j) = min(t(j), toc);
-  end
-end
-end

@@ -17,31 +17,26 @@ namespace solidprops {
 namespace test {
 namespace {
 
-struct IntegerCase {
-  const char *name;
-  Mesh (*make)();
-};
-
 Mesh jitteredIntegerHexahedron(std::uint64_t salt) {
-  std::mt19937_64 rng = seededRng(salt);
+  Random rng = seededRandom(salt);
   Mesh m = makeBox({-2, -2, -2}, {2, 2, 2});
   for (Vec3 &p : m.verts)
     for (double &x : p)
-      x += uniformInt(rng, -1, 1);
+      x += rng.between(-1, 1);
   return m;
 }
 
 Mesh randomIntegerOctahedron(std::uint64_t salt) {
-  std::mt19937_64 rng = seededRng(salt);
+  Random rng = seededRandom(salt);
   Vec3 plus, minus;
   for (int a = 0; a < 3; ++a) {
-    plus[a] = uniformInt(rng, 1, 4);
-    minus[a] = uniformInt(rng, 1, 4);
+    plus[a] = rng.between(1, 4);
+    minus[a] = rng.between(1, 4);
   }
   return makeOctahedron(plus, minus);
 }
 
-const IntegerCase kIntegerCases[] = {
+const NamedMesh kIntegerCases[] = {
     {"tetra", makeTetra},
     {"cube", makeCube},
     {"openTriangle", makeOpenTriangle},
@@ -65,7 +60,7 @@ const IntegerCase kIntegerCases[] = {
      }},
 };
 
-class IntegerMesh : public ::testing::TestWithParam<IntegerCase> {
+class IntegerMesh : public ::testing::TestWithParam<NamedMesh> {
 protected:
   void SetUp() override {
     mesh = GetParam().make();
@@ -161,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(Integer, IntegerMesh,
 // reciprocal) by its constant, so each is the correctly rounded quotient.
 TEST(ExactTriangleTerms, EachIsTheCorrectlyRoundedQuotient) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(25);
+  Random rng = seededRandom(25);
   for (int trial = 0; trial < 400; ++trial) {
     std::array<std::array<long long, 3>, 3> p;
     double q[3][3];
     for (int k = 0; k < 3; ++k)
       for (int a = 0; a < 3; ++a) {
-        p[k][a] = uniformInt(rng, -9, 9);
+        p[k][a] = rng.between(-9, 9);
         q[k][a] = static_cast<double>(p[k][a]);
       }
     const ExactTriangle t = exactTriangle(p);

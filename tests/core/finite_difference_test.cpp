@@ -14,12 +14,7 @@ namespace solidprops {
 namespace test {
 namespace {
 
-struct FdCase {
-  const char *name;
-  Mesh (*make)();
-};
-
-const FdCase kFdCases[] = {
+const NamedMesh kFdCases[] = {
     {"sphere", [] { return randomSphere(41); }},
     {"torus", [] { return randomTorus(42); }},
     {"tiltedTorusShifted",
@@ -40,7 +35,7 @@ std::vector<double> propsOf(const Mesh &m) {
   return runCore(m, std::vector<Vec3>(m.V(), Vec3{0, 0, 0})).props;
 }
 
-class FiniteDifference : public ::testing::TestWithParam<FdCase> {
+class FiniteDifference : public ::testing::TestWithParam<NamedMesh> {
 protected:
   void SetUp() override {
     mesh = GetParam().make();
@@ -70,11 +65,11 @@ TEST_P(FiniteDifference, GradsMatchCentralDifferences) {
 
 TEST_P(FiniteDifference, DirDerivsMatchCentralDifferences) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(44);
+  Random rng = seededRandom(44);
   std::vector<Vec3> D(mesh.V());
   for (Vec3 &d : D)
     for (double &x : d)
-      x = uniform(rng, -1.0, 1.0);
+      x = rng.uniform(-1.0, 1.0);
   const CoreResult res = runCore(mesh, D);
   for (int v = 0; v < mesh.V(); ++v) {
     const Vec3 &p = mesh.verts[v];

@@ -1,42 +1,50 @@
-// Meshes built in code, the runner that calls the core the way the host does,
-// and the comparison tiers shared by the core tests.
+// The runner that calls the core the way the host does, the randomised
+// meshes and the comparison tiers of the core tests; the meshes themselves
+// come from tests/support.
 #ifndef SOLIDPROPS_TESTS_CORE_FIXTURES_H
 #define SOLIDPROPS_TESTS_CORE_FIXTURES_H
 
 #include "core/mass_properties.h"
 #include "core/mass_properties_internal.h"
+#include "tests/support/bits.h"
+#include "tests/support/meshes.h"
+#include "tests/support/random.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace solidprops {
 namespace test {
 
-using Vec3 = std::array<double, 3>;
-using Face = std::array<int, 3>; // 1-based vertex numbers of corners 1, 2, 3
+using support::CornerMatrices;
+using support::Face;
+using support::Mesh;
+using support::Random;
+using support::Vec3;
 
-/// A triangle surface as a vertex list and faces; the core sees it only
-/// through expand(), which copies each face's vertex coordinates into the
-/// corner matrices, so moving a vertex moves it in every triangle naming it.
-struct Mesh {
-  std::vector<Vec3> verts;
-  std::vector<Face> faces;
-  int V() const { return static_cast<int>(verts.size()); }
-  int N() const { return static_cast<int>(faces.size()); }
-};
-
-/// The four column-major N x 3 inputs P1, P2, P3, T as the host hands them.
-struct CornerMatrices {
-  int N = 0;
-  std::vector<double> P1, P2, P3, T;
-  Vec3 corner(int i, int k) const; // k = 0, 1, 2
-  double vertexNumber(int i, int k) const { return T[i + k * N]; }
-};
+using support::flipped;
+using support::jittered;
+using support::makeBox;
+using support::makeCube;
+using support::makeOctahedron;
+using support::makeOpenTriangle;
+using support::makeSphereGrid;
+using support::makeTetra;
+using support::makeTorus;
+using support::makeVoxelSolid;
+using support::merged;
+using support::meshSize;
+using support::orientedOutward;
+using support::rotated;
+using support::scaled;
+using support::seededRandom;
+using support::seedNote;
+using support::shifted;
+using support::tetraVolume;
 
 /// The three results of one computeMassProperties call.
 struct CoreResult {
@@ -46,34 +54,8 @@ struct CoreResult {
   double dir(int r, int v) const { return dirDerivs[r + 10 * v]; }
 };
 
-// Fixed solids. All closed ones are outward (positive volume).
-Mesh makeTetra();        // O, E1, E2, E3 numbered 1..4
-Mesh makeCube();         // [0, 1]^3, 12 triangles on 8 vertices
-Mesh makeOpenTriangle(); // (1,0,0), (1,1,0), (1,0,1)
-Mesh makeBox(Vec3 lo, Vec3 hi);
-Mesh makeTorus(int nu, int nv, double R, double r);
-Mesh makeSphereGrid(int nLat, int nLon, double radius);
-Mesh makeOctahedron(Vec3 plus, Vec3 minus); // vertex distances along +-axes
-/// The boundary of a union of unit cubes with integer corners: cell (i, j, k)
-/// of an n^3 grid, offset by `origin`, is filled where filled[i + n (j + n k)].
-Mesh makeVoxelSolid(int n, const std::vector<bool> &filled, Vec3 origin);
-
-// Transformations; none changes the numbering.
-Mesh scaled(Mesh m, double s);
-Mesh shifted(Mesh m, Vec3 t);
-Mesh rotated(Mesh m, Vec3 axis, double angle);
-Mesh flipped(Mesh m); // corners 2 and 3 swapped in every face
-/// b's vertices numbered after a's.
-Mesh merged(Mesh a, const Mesh &b);
-Mesh jittered(Mesh m, double amount, std::mt19937_64 &rng);
-/// Reverses every face when the signed-tetrahedron volume is negative.
-Mesh orientedOutward(Mesh m);
-/// Sum over faces of det(p1, p2, p3) / 6; a witness independent of the core.
-double tetraVolume(const Mesh &m);
-/// Largest |coordinate|: the length that normalises every tolerance, since
-/// the moments are taken about the origin.
-double meshSize(const Mesh &m);
-
+/// The corner matrices with no D (V = 0): for the calls that take D
+/// separately.
 CornerMatrices expand(const Mesh &m);
 
 /// Runs computeMassProperties with every result buffer pre-filled with NaN.
@@ -89,14 +71,6 @@ std::vector<double> rawGradients(const CornerMatrices &c, int V);
 double element(const RawMoments &raw, int r);
 RawMoments rawFromArray(const std::array<double, 10> &a);
 
-// Seeded randomness: the seed is SOLIDPROPS_SEED or a fixed default, printed
-// once per run; each use mixes in its own salt.
-std::uint64_t testSeed();
-std::mt19937_64 seededRng(std::uint64_t salt);
-double uniform(std::mt19937_64 &rng, double lo, double hi);
-int uniformInt(std::mt19937_64 &rng, int lo, int hi); // inclusive
-std::string seedNote();
-
 // Randomised closed meshes (outward), drawn from testSeed() and the salt.
 Mesh randomSphere(std::uint64_t salt);
 Mesh randomTorus(std::uint64_t salt);
@@ -110,6 +84,13 @@ int propDegree(int r);
 int rawDegree(int r);
 double ipow(double x, int k);
 
+/// A mesh of a parameterised test, made on demand (so that a failing one
+/// shows its seed).
+struct NamedMesh {
+  const char *name;
+  Mesh (*make)();
+};
+
 /// Names each instance of a parameterised test by its parameter's `name`.
 struct ByName {
   template <typename P>
@@ -122,7 +103,7 @@ struct ByName {
 constexpr double kRoundingTier = 1e-14;
 constexpr double kFiniteDifferenceTier = 1e-6;
 
-bool sameBits(double a, double b);
+using support::sameBits;
 /// |a - b| <= rel * max(scale, |a|, |b|); the message gives the relative
 /// error so that a failing tier shows how far off it was.
 ::testing::AssertionResult isNear(double actual, double expected, double scale,

@@ -86,11 +86,10 @@ TEST(DerivativeHelpers, ProductInertiaDerivative) {
 // gradient; this pins it on inputs spread over many binades.
 TEST(DerivativeHelpers, FollowTheDocumentedOperationOrder) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(303);
+  Random rng = seededRandom(303);
   const auto draw = [&] {
-    const double x =
-        std::ldexp(uniform(rng, 1.0, 2.0), uniformInt(rng, -30, 30));
-    return uniformInt(rng, 0, 1) ? x : -x;
+    const double x = std::ldexp(rng.uniform(1.0, 2.0), rng.between(-30, 30));
+    return rng.between(0, 1) ? x : -x;
   };
   for (int trial = 0; trial < 500; ++trial) {
     const double A = draw(), B = draw(), W = draw(), dM1 = draw(), dM2 = draw(),
@@ -161,20 +160,21 @@ TEST(ConvertVertexGradients, TetraColumns) {
         << "row " << r;
 }
 
-// The argument orders of the table (rows 4 to 6 pass the other two axes in
-// x, y, z order; rows 7 to 9 run cyclically, row 9 with Mz first) fix the
-// last bits, and every new value comes from the block as it stood.
+// The argument orders of docs/conventions.md, "Argument order of the
+// derivative formulas" (rows 4 to 6 pass the other two axes in x, y, z
+// order; rows 7 to 9 run cyclically, row 9 with Mz first), fix the last
+// bits, and every new value comes from the block as it stood.
 TEST(ConvertVertexGradients, FollowsTheDocumentedArgumentOrder) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(505);
+  Random rng = seededRandom(505);
   const int V = 6;
   std::array<double, 10> rawValues;
   for (double &x : rawValues)
-    x = uniform(rng, -2.0, 2.0);
+    x = rng.uniform(-2.0, 2.0);
   const RawMoments raw = rawFromArray(rawValues);
   std::vector<double> grads(30 * V);
   for (double &x : grads)
-    x = uniform(rng, -3.0, 3.0);
+    x = rng.uniform(-3.0, 3.0);
   const std::vector<double> before = grads;
   convertVertexGradients(raw, ColumnMatrix{10, 3 * V, grads.data()});
 
@@ -202,13 +202,13 @@ TEST(ConvertVertexGradients, FollowsTheDocumentedArgumentOrder) {
 // G(r, 3v + 2) D(v, 2), left to right, bit for bit, whatever D holds.
 TEST(ProjectVertexGradients, AccumulatesFromPlusZeroInOrder) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(404);
+  Random rng = seededRandom(404);
   for (const Mesh &m : {randomSphere(1), randomTorus(2), tiltedTorus()}) {
     std::vector<Vec3> D(m.V());
     for (Vec3 &d : D)
       for (double &x : d) {
-        const int kind = uniformInt(rng, 0, 5);
-        x = kind == 0 ? 0.0 : (kind == 1 ? -0.0 : uniform(rng, -3, 3));
+        const int kind = rng.between(0, 5);
+        x = kind == 0 ? 0.0 : (kind == 1 ? -0.0 : rng.uniform(-3, 3));
       }
     D[0] = {-0.0, -0.0, -0.0};
     const CoreResult res = runCore(m, D);
@@ -256,7 +256,8 @@ TEST(ProjectVertexGradients, UnitYDirectionCopiesYColumn) {
 }
 
 // A vertex that no triangle names: all-zero raw block, and after conversion
-// zeros whose signs follow from the signs of Vol, Mx, My, Mz.
+// zeros whose signs follow from the signs of Vol, Mx, My, Mz, as the table
+// of docs/conventions.md, "Signed zeros of the conversion", gives them.
 struct UnnamedCase {
   Vec3 shift;
   bool inward;

@@ -16,18 +16,13 @@ namespace solidprops {
 namespace test {
 namespace {
 
-struct MeshCase {
-  const char *name;
-  Mesh (*make)();
-};
-
-const MeshCase kMeshCases[] = {
+const NamedMesh kMeshCases[] = {
     {"sphere", [] { return randomSphere(11); }},
     {"torus", [] { return randomTorus(12); }},
     {"tiltedTorus", tiltedTorus},
     {"voxels",
      [] {
-       std::mt19937_64 rng = seededRng(13);
+       Random rng = seededRandom(13);
        return jittered(
            makeVoxelSolid(3, randomVoxelCells(13, 3), {-1.5, -1.5, -1.5}), 0.1,
            rng);
@@ -36,7 +31,7 @@ const MeshCase kMeshCases[] = {
     {"torusLarge", [] { return scaled(randomTorus(15), 1e3); }},
 };
 
-class ClosedMeshIdentity : public ::testing::TestWithParam<MeshCase> {
+class ClosedMeshIdentity : public ::testing::TestWithParam<NamedMesh> {
 protected:
   void SetUp() override {
     mesh = GetParam().make();

@@ -16,7 +16,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Fixture tier for props: NaN expects NaN, zeros and infinities expect the
-// same bits (their signs are documented), other values the rounding tier.
+// same bits (a zero's sign comes from the grouping of its formula, so a
+// regrouping shows), other values the rounding tier.
 ::testing::AssertionResult matchesProp(double actual, double expected) {
   if (std::isnan(expected) || expected == 0.0 || std::isinf(expected))
     return isSameBitsOrNaN(actual, expected);
@@ -78,11 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Raw, MassPropertiesFromRaw,
 // raw sums operation by operation.
 TEST(MassPropertiesFromRawSigns, NegatedRawSumsAreExact) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(101);
+  Random rng = seededRandom(101);
   for (int trial = 0; trial < 200; ++trial) {
     std::array<double, 10> a, neg;
     for (int r = 0; r < 10; ++r) {
-      a[r] = uniform(rng, -10.0, 10.0);
+      a[r] = rng.uniform(-10.0, 10.0);
       neg[r] = -a[r];
     }
     std::array<double, 10> p, q;
@@ -100,7 +101,7 @@ struct PropsCase {
   const char *name;
   Mesh (*make)();
   std::array<double, 10> props;
-  bool exactZeros; // zeros carry a documented sign
+  bool exactZeros; // zeros carry the sign their formula gives them
 };
 
 Mesh makeFlippedTetra() { return flipped(makeTetra()); }

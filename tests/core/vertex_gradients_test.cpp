@@ -106,10 +106,10 @@ TEST(ScatterTriangleGradients, RepeatedNumberAddsCorner1First) {
   scatterTriangleGradients(p1, p2, p3, 1.0, 2.0, 3.0,
                            ColumnMatrix{10, 3 * V, single.data()});
 
-  std::mt19937_64 rng = seededRng(202);
+  Random rng = seededRandom(202);
   std::vector<double> before(30 * V);
   for (double &x : before)
-    x = uniform(rng, -1.0, 1.0);
+    x = rng.uniform(-1.0, 1.0);
   std::vector<double> grads = before;
   scatterTriangleGradients(p1, p2, p3, 2.0, 2.0, 5.0,
                            ColumnMatrix{10, 3 * V, grads.data()});

@@ -21,6 +21,7 @@
 #include "core/mass_properties_internal.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/guarded_buffer.h"
+#include "tests/support/evaluations.h"
 
 #include <cmath>
 #include <cstddef>
@@ -155,6 +156,9 @@ struct GuardedResults {
   ColumnMatrix dirDerivsView() {
     return {kQuantityCount, V_, dirDerivs.data()};
   }
+  support::ResultViews views() {
+    return {propsView(), gradsView(), dirDerivsView()};
+  }
 
   /// Guards of all three; every element of the ones the call must fill.
   void check(const char *call, bool wroteGrads, bool wroteDirDerivs) const {
@@ -185,8 +189,8 @@ void requireSame(const std::vector<double> &got,
                     "%s, element %zu: %.17g (0x%016llx), reference %.17g "
                     "(0x%016llx)",
                     what.c_str(), i, got[i],
-                    static_cast<unsigned long long>(toBits(got[i])), want[i],
-                    static_cast<unsigned long long>(toBits(want[i])));
+                    static_cast<unsigned long long>(bitsOf(got[i])), want[i],
+                    static_cast<unsigned long long>(bitsOf(want[i])));
       fail("differs from the reference:", detail);
     }
 }
@@ -209,18 +213,6 @@ InvalidVertexNumber firstInvalid(const Inputs &x) {
   return {false, -1, -1, 0.0};
 }
 
-const char *pathName(EvaluationPath path) {
-  switch (path) {
-  case EvaluationPath::straightforward:
-    return "reference";
-  case EvaluationPath::portable:
-    return "portable";
-  case EvaluationPath::avx2:
-    return "avx2";
-  }
-  return "?";
-}
-
 struct Reference {
   std::vector<double> props, grads, dirDerivs;
 };
@@ -233,97 +225,56 @@ void checkVertexNumbers(const Inputs &x, GuardedInputs &in) {
   require(got.found == want.found, "findInvalidVertexNumber: found differs");
   if (want.found)
     require(got.row == want.row && got.corner == want.corner &&
-                toBits(got.value) == toBits(want.value),
+                bitsOf(got.value) == bitsOf(want.value),
             "findInvalidVertexNumber: wrong place or value");
 }
 
-void checkPropsOnly(const Inputs &x, GuardedInputs &in, const Layout &layout,
-                    const std::vector<double> *want) {
-  std::vector<double> first;
-  const EvaluationPath paths[3] = {EvaluationPath::straightforward, EvaluationPath::portable,
-                               EvaluationPath::avx2};
-  for (int p = -1; p < 3; ++p) {
-    if (p >= 0 && !isEvaluationPathAvailable(paths[p]))
-      continue;
-    GuardedResults out(x.V, layout);
-    const ColumnMatrix P1 = in.view(in.P1, x.N), P2 = in.view(in.P2, x.N),
-                       P3 = in.view(in.P3, x.N);
-    std::string call = "computeMassPropertiesOnly";
-    if (p < 0)
-      computeMassPropertiesOnly(P1, P2, P3, out.propsView());
-    else {
-      computeMassPropertiesOnlyWith(paths[p], P1, P2, P3, out.propsView());
-      call += std::string(" on ") + pathName(paths[p]);
-    }
-    in.checkUnchanged(call.c_str());
-    out.check(call.c_str(), false, false);
-    require(out.grads.allHoldBits(kUnwrittenBits), "grads written by",
-            call.c_str());
-    const std::vector<double> props = out.props.values();
-    if (want != nullptr)
-      requireSame(props, *want, call);
-    else if (first.empty())
-      first = props;
-    else
-      requireSame(props, first, call);
-  }
-}
-
-Reference checkFullCalls(const Inputs &x, GuardedInputs &in,
-                         const Layout &layout) {
-  const ColumnMatrix P1 = in.view(in.P1, x.N), P2 = in.view(in.P2, x.N),
-                     P3 = in.view(in.P3, x.N), T = in.view(in.T, x.N),
-                     D = in.view(in.D, x.V);
-
+// Every evaluation of support::everyEvaluation() (with propsOnly, only the
+// one that reads no T) in guarded buffers, against the straightforward
+// evaluation; without a reference (invalid vertex numbers), props against
+// the first evaluation's.
+Reference checkEveryEvaluation(const Inputs &x, GuardedInputs &in,
+                               const Layout &layout, bool propsOnly) {
+  const support::InputViews views{in.view(in.P1, x.N), in.view(in.P2, x.N),
+                                  in.view(in.P3, x.N), in.view(in.T, x.N),
+                                  in.view(in.D, x.V)};
   Reference ref;
-  {
+  bool haveRef = false;
+  if (!propsOnly) {
     GuardedResults out(x.V, layout);
-    computeMassPropertiesWith(EvaluationPath::straightforward, P1, P2, P3, T, D, out.propsView(),
-                                   out.gradsView(), out.dirDerivsView());
-    in.checkUnchanged("computeMassPropertiesReference");
-    out.check("computeMassPropertiesReference", true, true);
+    const support::Evaluation straightforward{
+        false, support::EvaluationPath::straightforward,
+        support::Operation::propsGradsAndDirDerivs};
+    straightforward.run(views, out.views());
+    in.checkUnchanged("the straightforward evaluation");
+    out.check("the straightforward evaluation", true, true);
     ref = {out.props.values(), out.grads.values(), out.dirDerivs.values()};
+    haveRef = true;
   }
-
-  const EvaluationPath paths[3] = {EvaluationPath::straightforward, EvaluationPath::portable,
-                               EvaluationPath::avx2};
-  for (int p = -1; p < 3; ++p) {
-    if (p >= 0 && !isEvaluationPathAvailable(paths[p]))
+  for (const support::Evaluation &e : support::everyEvaluation()) {
+    if (propsOnly && e.operation != support::Operation::propsOnly)
       continue;
-    const std::string on =
-        p < 0 ? std::string() : std::string(" on ") + pathName(paths[p]);
-
-    {
-      GuardedResults out(x.V, layout);
-      const std::string call = "computeMassProperties" + on;
-      if (p < 0)
-        computeMassProperties(P1, P2, P3, T, D, out.propsView(),
-                              out.gradsView(), out.dirDerivsView());
-      else
-        computeMassPropertiesWith(paths[p], P1, P2, P3, T, D, out.propsView(),
-                                  out.gradsView(), out.dirDerivsView());
-      in.checkUnchanged(call.c_str());
-      out.check(call.c_str(), true, true);
-      requireSame(out.props.values(), ref.props, call + ": props");
-      requireSame(out.grads.values(), ref.grads, call + ": grads");
-      requireSame(out.dirDerivs.values(), ref.dirDerivs, call + ": dirDerivs");
-    }
-    {
-      GuardedResults out(x.V, layout);
-      const std::string call = "computeMassPropertiesAndGradients" + on;
-      if (p < 0)
-        computeMassPropertiesAndGradients(P1, P2, P3, T, out.propsView(),
-                                          out.gradsView());
-      else
-        computeMassPropertiesAndGradientsWith(paths[p], P1, P2, P3, T,
-                                              out.propsView(), out.gradsView());
-      in.checkUnchanged(call.c_str());
-      out.check(call.c_str(), true, false);
+    GuardedResults out(x.V, layout);
+    const std::string call = e.name();
+    e.run(views, out.views());
+    in.checkUnchanged(call.c_str());
+    out.check(call.c_str(), e.writesGrads(), e.writesDirDerivs());
+    if (!e.writesGrads())
+      require(out.grads.allHoldBits(kUnwrittenBits), "grads written by",
+              call.c_str());
+    if (!e.writesDirDerivs())
       require(out.dirDerivs.allHoldBits(kUnwrittenBits), "dirDerivs written by",
               call.c_str());
-      requireSame(out.props.values(), ref.props, call + ": props");
-      requireSame(out.grads.values(), ref.grads, call + ": grads");
+    if (!haveRef) {
+      ref.props = out.props.values();
+      haveRef = true;
+      continue;
     }
+    requireSame(out.props.values(), ref.props, call + ": props");
+    if (e.writesGrads())
+      requireSame(out.grads.values(), ref.grads, call + ": grads");
+    if (e.writesDirDerivs())
+      requireSame(out.dirDerivs.values(), ref.dirDerivs, call + ": dirDerivs");
   }
   return ref;
 }
@@ -337,7 +288,7 @@ void checkPhases(const Inputs &x, GuardedInputs &in, const Layout &layout,
   const std::size_t N = static_cast<std::size_t>(x.N);
   const std::size_t blockSize = 3 * static_cast<std::size_t>(kQuantityCount);
   GuardedResults out(x.V, layout);
-  out.grads.fillBits(toBits(0.0));
+  out.grads.fillBits(bitsOf(0.0));
   std::vector<bool> named(static_cast<std::size_t>(x.V), false);
 
   RawMoments raw = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
@@ -375,14 +326,14 @@ void checkPhases(const Inputs &x, GuardedInputs &in, const Layout &layout,
         if (v != static_cast<std::size_t>(t[0]) &&
             v != static_cast<std::size_t>(t[1]) &&
             v != static_cast<std::size_t>(t[2]))
-          require(toBits(out.grads[j]) == toBits(before[j]),
+          require(bitsOf(out.grads[j]) == bitsOf(before[j]),
                   "scatterTriangleGradients wrote another vertex's block");
       }
   }
   for (std::size_t v = 0; v < named.size(); ++v)
     if (!named[v])
       for (std::size_t j = 0; j < blockSize; ++j)
-        require(toBits(out.grads[v * blockSize + j]) == toBits(0.0),
+        require(bitsOf(out.grads[v * blockSize + j]) == bitsOf(0.0),
                 "a vertex that no triangle names has a nonzero term");
 
   // The triangle pass of every path, on its own.
@@ -391,19 +342,15 @@ void checkPhases(const Inputs &x, GuardedInputs &in, const Layout &layout,
                      D = in.view(in.D, x.V);
   const std::vector<double> rawWant = rawValues(raw);
   const std::vector<double> summedGrads = out.grads.values();
-  const EvaluationPath paths[3] = {EvaluationPath::straightforward, EvaluationPath::portable,
-                               EvaluationPath::avx2};
-  for (EvaluationPath path : paths) {
-    if (!isEvaluationPathAvailable(path))
-      continue;
-    const std::string on = std::string(" on ") + pathName(path);
+  for (support::EvaluationPath path : support::availablePaths()) {
+    const std::string on = std::string(" on ") + support::pathName(path);
     RawMoments sums = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     sumTrianglesWith(path, P1, P2, P3, sums);
     in.checkUnchanged("sumTrianglesWith");
     requireSame(rawValues(sums), rawWant, "sumTrianglesWith" + on);
 
     GuardedResults acc(x.V, layout);
-    acc.grads.fillBits(toBits(0.0));
+    acc.grads.fillBits(bitsOf(0.0));
     sums = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     accumulateTrianglesWith(path, P1, P2, P3, T, sums, acc.gradsView());
     in.checkUnchanged("accumulateTrianglesWith");
@@ -441,12 +388,8 @@ void checkFreeRaw(const Inputs &x, GuardedInputs &in, const Layout &layout,
   massPropertiesFromRaw(raw, want.propsView());
   want.check("the vertex passes on free raw sums", true, true);
 
-  const EvaluationPath paths[3] = {EvaluationPath::straightforward, EvaluationPath::portable,
-                               EvaluationPath::avx2};
-  for (EvaluationPath path : paths) {
-    if (!isEvaluationPathAvailable(path))
-      continue;
-    const std::string on = std::string(" on ") + pathName(path);
+  for (support::EvaluationPath path : support::availablePaths()) {
+    const std::string on = std::string(" on ") + support::pathName(path);
     GuardedResults out(x.V, layout);
     out.grads.assign(ref.grads);
     convertGradientsWith(path, raw, out.gradsView());
@@ -487,11 +430,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   if (firstInvalid(x).found) {
     // Front ends refuse the call; only the operation that reads no T is
     // defined on such input.
-    checkPropsOnly(x, guarded, layout, nullptr);
+    checkEveryEvaluation(x, guarded, layout, true);
     return 0;
   }
-  const Reference ref = checkFullCalls(x, guarded, layout);
-  checkPropsOnly(x, guarded, layout, &ref.props);
+  const Reference ref = checkEveryEvaluation(x, guarded, layout, false);
   checkPhases(x, guarded, layout, ref);
   checkFreeRaw(x, guarded, layout, ref);
   return 0;

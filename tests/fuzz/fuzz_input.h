@@ -10,6 +10,8 @@
 #ifndef SOLIDPROPS_TESTS_FUZZ_FUZZ_INPUT_H
 #define SOLIDPROPS_TESTS_FUZZ_FUZZ_INPUT_H
 
+#include "tests/support/bits.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,28 +21,10 @@
 
 namespace solidprops::fuzz {
 
-/// The bit pattern that every result element is pre-filled with: a
-/// signalling NaN. Arithmetic on x86-64 and arm64 only ever delivers quiet
-/// NaNs, so an element that still holds it was never written. Inputs never
-/// hold it (decoding turns it into a quiet NaN).
-constexpr std::uint64_t kUnwrittenBits = 0x7FF4DEADBEEF0BADull;
-
-inline double fromBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-inline std::uint64_t toBits(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-/// Same bits, or both NaN: NaN payloads are not part of any result.
-inline bool sameValue(double a, double b) {
-  return toBits(a) == toBits(b) || (std::isnan(a) && std::isnan(b));
-}
+using support::bitsOf;
+using support::fromBits;
+using support::kUnwrittenBits;
+using support::sameValue;
 
 // ---------------------------------------------------------------------------
 // Coordinates. One tag byte:
@@ -238,7 +222,7 @@ public:
         value = -value;
     } else
       value = fromBits(word64());
-    if (toBits(value) == kUnwrittenBits)
+    if (bitsOf(value) == kUnwrittenBits)
       value = std::numeric_limits<double>::quiet_NaN();
     return value;
   }
@@ -271,18 +255,18 @@ public:
   /// The shortest tag that reads back as exactly this value.
   void coordinate(double value) {
     for (int k = 0; k < kSpecialCount; ++k)
-      if (toBits(specialValues()[k]) == toBits(value)) {
+      if (bitsOf(specialValues()[k]) == bitsOf(value)) {
         byte(k);
         return;
       }
     const double twice = 2.0 * value;
     if (twice >= -64.0 && twice <= 63.0 && twice == std::floor(twice) &&
-        toBits(value) != toBits(-0.0)) {
+        bitsOf(value) != bitsOf(-0.0)) {
       byte(96 + static_cast<int>(twice));
       return;
     }
     byte(kRawFirst);
-    word64(toBits(value));
+    word64(bitsOf(value));
   }
 
   /// A valid number v of 1 to V, as its tag.

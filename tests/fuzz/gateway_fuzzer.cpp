@@ -11,8 +11,8 @@
 //     passes and makes no host call at all before the counts pass;
 //   - an accepted call creates the first max(nlhs, 1) of 10 x 1, 10 x 3V
 //     and 10 x V, stores them in their slots, creates nothing else, and its
-//     results are bit for bit those of the reference evaluation on the same
-//     inputs;
+//     results are bit for bit those of the straightforward evaluation on the
+//     same inputs;
 //   - the inputs are never changed and the host records no misuse.
 // Huge arrays are never allocated: the stand-in refuses to create more than
 // kElementLimit elements, as a host out of memory does, and an input that a
@@ -24,6 +24,8 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/guarded_buffer.h"
 #include "tests/host/stand_in_host.h"
+#include "tests/support/evaluations.h"
+#include "tests/support/refused_calls.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -224,39 +226,26 @@ Expected refuse(std::string id, std::string message) {
 Expected predict(const Call &c) {
   static const char *const names[5] = {"P1", "P2", "P3", "T", "D"};
   if (c.nrhs != 5)
-    return refuse("solidprops:inputCount",
-                  "Expected five inputs: solidprops(P1, P2, P3, T, D).");
+    return refuse("solidprops:inputCount", support::inputCountMessage());
   if (c.nlhs > 3)
-    return refuse("solidprops:outputCount",
-                  "Expected at most three outputs: [props, grads, dirDerivs] "
-                  "= solidprops(P1, P2, P3, T, D).");
+    return refuse("solidprops:outputCount", support::outputCountMessage());
   for (int k = 0; k < 5; ++k)
     if (!c.args[static_cast<std::size_t>(k)].realFullDouble())
       return refuse("solidprops:inputType",
-                    std::string(names[k]) +
-                        " must be a real, full double matrix.");
+                    support::inputTypeMessage(names[k]));
   const Arg &P1 = c.args[0], &T = c.args[3], &D = c.args[4];
   for (int k = 0; k < 5; ++k)
     if (c.args[static_cast<std::size_t>(k)].cols != 3)
-      return refuse("MATLAB:matchdims", "All matrices must have 3 columns.");
+      return refuse("MATLAB:matchdims", support::columnsMessage());
   for (int k = 1; k < 4; ++k)
     if (c.args[static_cast<std::size_t>(k)].rows != P1.rows)
-      return refuse("MATLAB:matchdims", "Dimensions of matices do not match.");
-  char text[256];
-  if (P1.rows > static_cast<mwSize>(kMaxTriangleCount)) {
-    std::snprintf(text, sizeof text,
-                  "P1, P2, P3 and T have %llu rows; at most 2147483647 "
-                  "triangles are supported.",
-                  static_cast<unsigned long long>(P1.rows));
-    return refuse("solidprops:tooManyTriangles", text);
-  }
-  if (D.rows > static_cast<mwSize>(kMaxVertexCount)) {
-    std::snprintf(text, sizeof text,
-                  "D has %llu rows; at most 71582788 vertices are supported, "
-                  "so that grads (10 x 3V) has fewer than 2^31 elements.",
-                  static_cast<unsigned long long>(D.rows));
-    return refuse("solidprops:tooManyVertices", text);
-  }
+      return refuse("MATLAB:matchdims", support::dimensionsMessage());
+  if (P1.rows > static_cast<mwSize>(kMaxTriangleCount))
+    return refuse("solidprops:tooManyTriangles",
+                  support::tooManyTrianglesMessage(P1.rows));
+  if (D.rows > static_cast<mwSize>(kMaxVertexCount))
+    return refuse("solidprops:tooManyVertices",
+                  support::tooManyVerticesMessage(D.rows));
   const std::int32_t V = static_cast<std::int32_t>(D.rows);
   if (P1.rows > 0 && !T.backed) {
     Expected e;
@@ -289,27 +278,22 @@ Expected predict(const Call &c) {
 // "T(r,c) is X; ..." or "T(r,c) is X, but ...", where X must read back as
 // the offending number.
 void checkVertexNumberMessage(const std::string &message, const Expected &e) {
-  char head[64];
-  std::snprintf(head, sizeof head, "T(%" PRId32 ",%" PRId32 ") is ",
-                e.bad.row + 1, e.bad.corner + 1);
-  require(message.compare(0, std::strlen(head), head) == 0,
+  // The message with an empty value splits into the text before and after
+  // the value.
+  const std::string frame =
+      e.V == 0 ? support::noVertexMessage(e.bad.row + 1, e.bad.corner + 1, "")
+               : support::vertexNumberMessage(e.bad.row + 1, e.bad.corner + 1,
+                                              "", e.V);
+  const std::size_t start = frame.find(" is ") + 4;
+  const std::string head = frame.substr(0, start), tail = frame.substr(start);
+  require(message.compare(0, head.size(), head) == 0,
           "vertex number message does not name the place:", message.c_str());
-  char tail[160];
-  if (e.V == 0)
-    std::snprintf(tail, sizeof tail,
-                  ", but D has no rows, so there is no vertex for T to name.");
-  else
-    std::snprintf(tail, sizeof tail,
-                  "; vertex numbers must be whole numbers from 1 to %" PRId32
-                  ", the row count of D.",
-                  e.V);
-  const std::size_t start = std::strlen(head), tailLength = std::strlen(tail);
-  require(message.size() > start + tailLength &&
-              message.compare(message.size() - tailLength, tailLength, tail) ==
-                  0,
-          "vertex number message has the wrong end:", message.c_str());
+  require(
+      message.size() > head.size() + tail.size() &&
+          message.compare(message.size() - tail.size(), tail.size(), tail) == 0,
+      "vertex number message has the wrong end:", message.c_str());
   const std::string shown =
-      message.substr(start, message.size() - start - tailLength);
+      message.substr(start, message.size() - start - tail.size());
   const double t = e.bad.value;
   bool readsBack;
   if (std::isnan(t))
@@ -320,7 +304,7 @@ void checkVertexNumberMessage(const std::string &message, const Expected &e) {
     char *end = nullptr;
     const double back = std::strtod(shown.c_str(), &end);
     readsBack = end == shown.c_str() + shown.size() &&
-                toBits(back) == toBits(t) &&
+                bitsOf(back) == bitsOf(t) &&
                 shown.find('%') == std::string::npos;
   }
   require(readsBack,
@@ -329,54 +313,41 @@ void checkVertexNumberMessage(const std::string &message, const Expected &e) {
 
 // ---------------------------------------------------------------------------
 
-int countCalls(HostCall call) {
-  int n = 0;
-  for (const CallRecord &r : standin::callLog())
-    n += r.call == call;
-  return n;
-}
-
 void checkRefused(const Expected &e, const GatewayOutcome &outcome,
                   mxArray *const *slots, std::size_t slotCount,
                   const mxArray *unwritten) {
   require(outcome.failed, "accepted a call that must be refused with",
           e.id.c_str());
-  require(outcome.error.id == e.id, "wrong identifier, expected",
-          (e.id + ", got " + outcome.error.id).c_str());
-  if (e.message.empty())
-    checkVertexNumberMessage(outcome.error.message, e);
-  else
-    require(outcome.error.message == e.message,
-            "wrong message:", outcome.error.message.c_str());
-
-  const std::vector<mxArray *> created = standin::createdArrays();
-  const bool outOfMemory = e.id == "standin:outOfMemory";
-  if (outOfMemory) {
-    // The props matrix was made and stored before grads could not be.
+  if (e.id == "standin:outOfMemory") {
+    // The host, not the gateway, refused: props was made and stored before
+    // grads could not be.
+    const std::vector<mxArray *> created = standin::createdArrays();
+    require(outcome.error.id == e.id, "wrong identifier, expected",
+            (e.id + ", got " + outcome.error.id).c_str());
     require(created.size() == 1 && slots[0] == created[0],
             "out of memory: props not created and stored first");
     for (std::size_t s = 1; s < slotCount; ++s)
       require(slots[s] == unwritten, "out of memory: a later slot written");
-  } else {
-    require(created.empty(), "a refused call created a matrix");
-    for (std::size_t s = 0; s < slotCount; ++s)
-      require(slots[s] == unwritten, "a refused call wrote a result slot");
-  }
-
-  const std::vector<CallRecord> &log = standin::callLog();
-  if (outOfMemory)
+    const std::vector<CallRecord> &log = standin::callLog();
     require(!log.empty() && log.back().call == HostCall::CreateDoubleMatrix &&
                 log.back().rows == kQuantityCount &&
                 log.back().cols == 3 * std::int64_t{e.V},
             "out of memory: the last host call was not creating 10 x 3V");
-  else
-    require(!log.empty() && log.back().call == HostCall::ErrMsgIdAndTxt,
-            "the error call was not the last host call");
-  if (e.id == "solidprops:inputCount" || e.id == "solidprops:outputCount")
-    require(log.size() == 1, "the counts were not tested first");
-  if (e.id == "solidprops:inputType")
-    require(countCalls(HostCall::GetPr) == 0,
-            "data fetched before the class test passed");
+    return;
+  }
+  support::HostCase c;
+  c.refused = true;
+  c.id = e.id;
+  c.message = e.message;
+  if (e.message.empty() && outcome.error.id == e.id) {
+    checkVertexNumberMessage(outcome.error.message, e);
+    c.message = outcome.error.message;
+  }
+  // The inputs are checked by the caller, which knows their values.
+  const std::vector<std::string> faults =
+      support::refusalFaults(c, outcome, slots, slotCount, unwritten, {});
+  if (!faults.empty())
+    fail("a refused call:", faults.front().c_str());
 }
 
 void checkAccepted(const Call &c, const Expected &e,
@@ -399,8 +370,8 @@ void checkAccepted(const Call &c, const Expected &e,
     require(slots[k] == r, "a result slot does not hold its result");
   }
 
-  // The reference evaluation on the same values. A call for props alone
-  // may name up to kMaxVertexCount vertices, too many for a reference grads,
+  // The straightforward evaluation on the same values. A call for props
+  // alone may name up to kMaxVertexCount vertices, too many for its grads,
   // but its props come from the raw sums alone, as the full call's do.
   std::vector<double> P[5];
   for (int k = 0; k < 5; ++k)
@@ -410,15 +381,18 @@ void checkAccepted(const Call &c, const Expected &e,
   std::vector<double> props(10), grads, dirDerivs;
   if (stored == 1) {
     RawMoments raw = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    sumTrianglesWith(EvaluationPath::straightforward, P1, P2, P3, raw);
+    sumTrianglesWith(support::EvaluationPath::straightforward, P1, P2, P3, raw);
     massPropertiesFromRaw(raw, {10, 1, props.data()});
   } else {
     grads.resize(30 * static_cast<std::size_t>(V));
     dirDerivs.resize(10 * static_cast<std::size_t>(V));
-    computeMassPropertiesWith(EvaluationPath::straightforward, P1, P2, P3, {N, 3, P[3].data()},
-                                   {V, 3, P[4].data()}, {10, 1, props.data()},
-                                   {10, 3 * V, grads.data()},
-                                   {10, V, dirDerivs.data()});
+    const support::Evaluation straightforward{
+        false, support::EvaluationPath::straightforward,
+        support::Operation::propsGradsAndDirDerivs};
+    straightforward.run({P1, P2, P3, {N, 3, P[3].data()}, {V, 3, P[4].data()}},
+                        {{10, 1, props.data()},
+                         {10, 3 * V, grads.data()},
+                         {10, V, dirDerivs.data()}});
   }
   const std::vector<double> *want[3] = {&props, &grads, &dirDerivs};
   for (int k = 0; k < stored; ++k) {
@@ -429,9 +403,10 @@ void checkAccepted(const Call &c, const Expected &e,
         char detail[128];
         std::snprintf(detail, sizeof detail,
                       "result %d element %zu: %.17g, "
-                      "reference %.17g",
+                      "straightforward %.17g",
                       k, j, got[j], (*want[k])[j]);
-        fail("gateway result differs from the reference:", detail);
+        fail("gateway result differs from the straightforward evaluation:",
+             detail);
       }
   }
 }

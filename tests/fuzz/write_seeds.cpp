@@ -3,6 +3,7 @@
 // which the fuzzers start. Usage: write_seeds <corpus folder>; it writes
 // <folder>/core/* and <folder>/gateway/*.
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/meshes.h"
 
 #include <array>
 #include <cmath>
@@ -17,54 +18,21 @@
 namespace {
 
 using solidprops::fuzz::ByteWriter;
-using Vec3 = std::array<double, 3>;
-using Face = std::array<int, 3>;
+using solidprops::support::Face;
+using solidprops::support::Vec3;
 
-struct Mesh {
-  std::vector<Vec3> vertices;
-  std::vector<Face> faces;
-};
+using solidprops::support::Mesh;
+using solidprops::support::scaled;
 
-Mesh cube() {
-  return {{{0, 0, 0},
-           {1, 0, 0},
-           {0, 1, 0},
-           {1, 1, 0},
-           {0, 0, 1},
-           {1, 0, 1},
-           {0, 1, 1},
-           {1, 1, 1}},
-          {{1, 3, 4},
-           {1, 4, 2},
-           {5, 6, 8},
-           {5, 8, 7},
-           {1, 2, 6},
-           {1, 6, 5},
-           {3, 7, 8},
-           {3, 8, 4},
-           {1, 5, 7},
-           {1, 7, 3},
-           {2, 4, 8},
-           {2, 8, 6}}};
-}
+Mesh cube() { return solidprops::support::makeCube(); }
 
-Mesh tetra() {
-  return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-          {{1, 3, 2}, {1, 2, 4}, {1, 4, 3}, {2, 3, 4}}};
-}
-
-Mesh scaled(Mesh m, double s) {
-  for (Vec3 &v : m.vertices)
-    for (double &c : v)
-      c *= s;
-  return m;
-}
+Mesh tetra() { return solidprops::support::makeTetra(); }
 
 // Every coordinate moved by a different fraction of scale, so that every
 // corner has a full significand.
 Mesh jittered(Mesh m, double scale) {
   double step = 0.1;
-  for (Vec3 &v : m.vertices)
+  for (Vec3 &v : m.verts)
     for (double &c : v) {
       c += scale * step;
       step = step * 1.37 - std::floor(step * 1.37) + 0.01;
@@ -105,7 +73,7 @@ ByteWriter coreFromTable(const Mesh &m, int layout, int V) {
   w.byte(V);
   for (std::size_t v = 0; v < static_cast<std::size_t>(V); ++v)
     for (int a = 0; a < 3; ++a)
-      w.coordinate(v < m.vertices.size() ? m.vertices[v][a] : 0.0);
+      w.coordinate(v < m.verts.size() ? m.verts[v][a] : 0.0);
   for (int k = 0; k < 3; ++k)
     for (const Face &f : m.faces)
       w.vertexNumber(f[k]);
@@ -249,8 +217,7 @@ ByteWriter gatewayCube(const GatewayCall &g, const Mesh &m,
   for (int k = 0; k < 3 && k < g.nrhs; ++k)
     for (int a = 0; a < 3; ++a)
       for (std::size_t i = 0; i < N; ++i)
-        w.coordinate(
-            m.vertices[static_cast<std::size_t>(m.faces[i][k] - 1)][a]);
+        w.coordinate(m.verts[static_cast<std::size_t>(m.faces[i][k] - 1)][a]);
   if (g.nrhs > 3) {
     for (int k = 0; k < 3; ++k)
       for (std::size_t i = 0; i < N; ++i) {
@@ -266,7 +233,7 @@ ByteWriter gatewayCube(const GatewayCall &g, const Mesh &m,
   }
   if (g.nrhs > 4)
     for (int a = 0; a < 3; ++a)
-      for (std::size_t v = 0; v < m.vertices.size(); ++v)
+      for (std::size_t v = 0; v < m.verts.size(); ++v)
         w.coordinate(direction(v, a));
   return w;
 }

@@ -16,7 +16,7 @@ for g = 1:numel(groups)
   try
     r = groups{g}(r);
   catch err
-    r = expect(r, false, func2str(groups{g}), ...
+    r = expect_true(r, false, func2str(groups{g}), ...
                ['stopped by ' err.identifier ': ' err.message]);
   end
 end
@@ -31,7 +31,7 @@ args = host_test_mesh('tetra');
 [props, grads, dirDerivs] = solidprops(args{:});
 r = expect_near(r, 'tetra props', props, ...
                 [1/6; 1/4; 1/4; 1/4; 1/80; 1/80; 1/80; 1/480; 1/480; 1/480]);
-r = expect(r, isequal(size(grads), [10 12]) && isequal(size(dirDerivs), [10 4]), ...
+r = expect_true(r, isequal(size(grads), [10 12]) && isequal(size(dirDerivs), [10 4]), ...
            'tetra result sizes');
 r = expect_near(r, 'tetra grads, vertex 1 x', grads(:, 1), ...
                 [-1/6; 1/4; 0; 0; -1/80; -1/60; -1/60; 0; -1/480; 0]);
@@ -43,9 +43,9 @@ function r = check_cube(r)
 args = host_test_mesh('cube');
 [props, grads, dirDerivs] = solidprops(args{:});
 r = expect_near(r, 'cube props', props, [1; 0.5; 0.5; 0.5; 1/6; 1/6; 1/6; 0; 0; 0]);
-r = expect(r, isequal(size(grads), [10 24]) && isequal(size(dirDerivs), [10 8]), ...
+r = expect_true(r, isequal(size(grads), [10 24]) && isequal(size(dirDerivs), [10 8]), ...
            'cube result sizes');
-r = expect(r, all(isfinite([grads(:); dirDerivs(:)])), 'cube results finite');
+r = expect_true(r, all(isfinite([grads(:); dirDerivs(:)])), 'cube results finite');
 % Moving every vertex by the same vector moves only the centroid.
 shift = grads(:, 1:3:end) * ones(8, 1);
 r = expect_near(r, 'cube x translation', shift, [0; 1; 0; 0; 0; 0; 0; 0; 0; 0]);
@@ -58,35 +58,35 @@ p1 = solidprops(args{:});
 [p2, g2] = solidprops(args{:});
 solidprops(args{:});
 p0 = ans; %#ok<NOANS>
-r = expect(r, same_bits(p1, p3), 'one output: props bit-identical');
-r = expect(r, same_bits(p2, p3) && same_bits(g2, g3), ...
+r = expect_true(r, same_bits(p1, p3), 'one output: props bit-identical');
+r = expect_true(r, same_bits(p2, p3) && same_bits(g2, g3), ...
            'two outputs: props and grads bit-identical');
-r = expect(r, same_bits(p0, p3), 'no output: ans holds props');
-r = expect(r, isequal(size(d3), [10 8]), 'three outputs: dirDerivs size');
+r = expect_true(r, same_bits(p0, p3), 'no output: ans holds props');
+r = expect_true(r, isequal(size(d3), [10 8]), 'three outputs: dirDerivs size');
 end
 
 function r = check_accepted_shapes(r)
 args = host_test_mesh('cube');
 args{5} = ones(10, 3);
 [props, grads, dirDerivs] = solidprops(args{:});
-r = expect(r, isequal(size(grads), [10 30]) && isequal(size(dirDerivs), [10 10]), ...
+r = expect_true(r, isequal(size(grads), [10 30]) && isequal(size(dirDerivs), [10 10]), ...
            'D with more rows than vertices in T');
-r = expect(r, ~any(any(grads(:, 25:30))), 'unused vertices have zero gradients');
+r = expect_true(r, ~any(any(grads(:, 25:30))), 'unused vertices have zero gradients');
 r = expect_near(r, 'D with more rows: props', props, ...
                 [1; 0.5; 0.5; 0.5; 1/6; 1/6; 1/6; 0; 0; 0]);
 
 empty = zeros(0, 3);
 [props, grads, dirDerivs] = solidprops(empty, empty, empty, empty, empty);
-r = expect(r, isequal(size(props), [10 1]) && isequal(size(grads), [10 0]) && ...
+r = expect_true(r, isequal(size(props), [10 1]) && isequal(size(grads), [10 0]) && ...
            isequal(size(dirDerivs), [10 0]), 'N = 0, V = 0: sizes');
-r = expect(r, props(1) == 0 && all(isnan(props(2:10))), ...
+r = expect_true(r, props(1) == 0 && all(isnan(props(2:10))), ...
            'N = 0, V = 0: props is 0 then NaN');
 
 [props, grads, dirDerivs] = solidprops(empty, empty, empty, empty, ones(2, 3));
-r = expect(r, isequal(size(grads), [10 6]) && isequal(size(dirDerivs), [10 2]), ...
+r = expect_true(r, isequal(size(grads), [10 6]) && isequal(size(dirDerivs), [10 2]), ...
            'N = 0, V = 2: sizes');
 volumeRows = [grads(1, :), dirDerivs(1, :)];
-r = expect(r, all(volumeRows == 0 & ~signbit(volumeRows)) && ...
+r = expect_true(r, all(volumeRows == 0 & ~signbit(volumeRows)) && ...
            all(all(isnan([grads(2:10, :), dirDerivs(2:10, :)]))), ...
            'N = 0, V = 2: +0 volume row, NaN below');
 end
@@ -98,43 +98,26 @@ reference = {p, g, d};
 cases = solidprops_refused_cases();
 for c = 1:size(cases, 1)
   [name, nout, args, id, message] = cases{c, :};
-  out = num2cell(-(1:max(nout, 1)));   % stand-ins that an error must leave
-  before = out;
-  try
-    if nout == 0
-      solidprops(args{:});
-    else
-      [out{1:nout}] = solidprops(args{:});
-    end
-    r = expect(r, false, name, 'was accepted');
-  catch err
-    r = expect(r, strcmp(err.identifier, id), name, ...
+  before = num2cell(-(1:max(nout, 1)));   % stand-ins that an error must leave
+  [out, err] = call_solidprops(before, nout, args);
+  if isempty(err)
+    r = expect_true(r, false, name, 'was accepted');
+  else
+    r = expect_true(r, strcmp(err.identifier, id), name, ...
                sprintf('identifier %s, expected %s', err.identifier, id));
-    r = expect(r, ends_with(err.message, message), name, ...
+    r = expect_true(r, ends_with(err.message, message), name, ...
                sprintf('message "%s", expected it to end with "%s"', ...
                        err.message, message));
-    r = expect(r, isequal(out, before), name, 'an output was assigned');
+    r = expect_true(r, isequal(out, before), name, 'an output was assigned');
   end
   % The host is still alive and the next good call still right.
   [p, g, d] = solidprops(good{:});
-  r = expect(r, same_bits(p, reference{1}) && same_bits(g, reference{2}) && ...
+  r = expect_true(r, same_bits(p, reference{1}) && same_bits(g, reference{2}) && ...
              same_bits(d, reference{3}), [name ': next call']);
 end
 end
 
 % ---------------------------------------------------------------------------
-
-function r = expect(r, ok, name, detail)
-if ok
-  r.passed = r.passed + 1;
-else
-  r.failed = r.failed + 1;
-  if nargin < 4
-    detail = 'failed';
-  end
-  fprintf('FAIL %s: %s\n', name, detail);
-end
-end
 
 % Rounding tier: |a - b| <= 1e-14 max(1, |a|, |b|), elementwise.
 function r = expect_near(r, name, got, want)
@@ -145,7 +128,7 @@ if ~ok
   detail = sprintf('got [%s], expected [%s]', sprintf(' %.17g', got), ...
                    sprintf(' %.17g', want));
 end
-r = expect(r, ok, name, detail);
+r = expect_true(r, ok, name, detail);
 end
 
 function ok = same_bits(a, b)

@@ -7,6 +7,8 @@
 #include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
 #include "core/mass_properties_internal.h"
+#include "tests/support/evaluations.h"
+#include "tests/support/meshes.h"
 
 #include <gtest/gtest.h>
 
@@ -86,55 +88,42 @@ private:
 
 // Nine triangles (two vector steps of four and a remainder), numbered with
 // the highest vertices, a middle one and the first.
-struct Triangles {
-  std::int32_t N = 9;
-  std::vector<double> P1, P2, P3, T;
-  std::set<std::int32_t> named;
-};
-
-Triangles makeTriangles() {
+support::CornerMatrices makeTriangles(std::set<std::int32_t> &named) {
   const std::int32_t numbers[9][3] = {
       {kV, kV - 1, 1},      {kV - 2, kV, 2},      {1, 2, kV},
       {kV / 2, kV, kV - 1}, {kV - 3, kV - 2, kV}, {kV, 1, kV / 2},
       {kV - 1, kV - 1, kV}, {2, kV - 3, 1},       {kV, kV - 2, kV - 1}};
-  Triangles t;
-  const std::size_t N = static_cast<std::size_t>(t.N);
-  t.P1.resize(3 * N);
-  t.P2.resize(3 * N);
-  t.P3.resize(3 * N);
-  t.T.resize(3 * N);
-  std::vector<double> *P[3] = {&t.P1, &t.P2, &t.P3};
-  for (std::size_t i = 0; i < N; ++i)
+  std::vector<std::array<support::Vec3, 3>> corners(9);
+  std::vector<support::Face> faces(9);
+  for (std::size_t i = 0; i < 9; ++i)
     for (std::size_t k = 0; k < 3; ++k) {
-      t.T[i + k * N] = numbers[i][k];
-      t.named.insert(numbers[i][k]);
+      faces[i][k] = numbers[i][k];
+      named.insert(numbers[i][k]);
       for (std::size_t a = 0; a < 3; ++a)
-        (*P[k])[i + a * N] =
+        corners[i][k][a] =
             static_cast<double>((i * 7 + k * 3 + a * 5) % 11) - 4.0;
     }
-  return t;
+  return support::fromCorners(corners, faces, 0);
 }
 
 TEST(LargeCounts, TrianglePassAtTheLargestVertexNumbersOnEveryPath) {
   ASSERT_EQ(std::int64_t{kBlock} * kV, 2147483640);
   ASSERT_EQ(vertexBlockColumn(static_cast<double>(kV)), 3 * (kV - 1));
-  Triangles t = makeTriangles();
+  std::set<std::int32_t> named;
+  support::CornerMatrices t = makeTriangles(named);
   const ColumnMatrix P1{t.N, 3, t.P1.data()}, P2{t.N, 3, t.P2.data()},
       P3{t.N, 3, t.P3.data()}, T{t.N, 3, t.T.data()};
   ASSERT_FALSE(findInvalidVertexNumber(T, kV).found);
 
   std::set<std::size_t> allowed;
-  for (std::int32_t v : t.named) {
+  for (std::int32_t v : named) {
     const std::set<std::size_t> pages = SparseGrads::pagesOf(v);
     allowed.insert(pages.begin(), pages.end());
   }
 
   std::vector<std::vector<double>> want;
-  for (EvaluationPath path :
-       {EvaluationPath::straightforward, EvaluationPath::portable, EvaluationPath::avx2}) {
-    if (!isEvaluationPathAvailable(path))
-      continue;
-    SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path));
+  for (support::EvaluationPath path : support::availablePaths()) {
+    SCOPED_TRACE(support::pathName(path));
     SparseGrads grads;
     ASSERT_TRUE(grads.mapped()) << "cannot map 16 GiB without reserving it";
     RawMoments raw = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
@@ -146,9 +135,9 @@ TEST(LargeCounts, TrianglePassAtTheLargestVertexNumbersOnEveryPath) {
       EXPECT_TRUE(allowed.count(page) == 1)
           << "page " << page << " written, outside every named block";
     std::vector<std::vector<double>> blocks;
-    for (std::int32_t v : t.named)
+    for (std::int32_t v : named)
       blocks.push_back(grads.block(v));
-    if (path == EvaluationPath::straightforward) {
+    if (path == support::EvaluationPath::straightforward) {
       want = blocks;
       // The last vertex received terms: its block is where it belongs.
       bool nonzero = false;

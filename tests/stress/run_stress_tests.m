@@ -68,7 +68,7 @@ for round = 1:rounds
       for j = 1:max(nout, 1)
         same = same && same_bits(out{j}, reference{m}{j});
       end
-      r = expect(r, same, sprintf('%s, round %d, call %d, %d outputs', ...
+      r = expect_true(r, same, sprintf('%s, round %d, call %d, %d outputs', ...
                                   meshes{m, 1}, round, k, nout), ...
                  'result differs from the first call');
       clear out
@@ -92,7 +92,7 @@ if full
   % A round's allocations are freed when it ends; what stays is the host's
   % own caching. A leak of one result of the largest mesh would be 160 MB.
   toleranceKb = 16 * 1024;
-  r = expect(r, rssEnd - rssWarm <= toleranceKb, 'resident size', ...
+  r = expect_true(r, rssEnd - rssWarm <= toleranceKb, 'resident size', ...
              sprintf('grew from %d kB to %d kB (tolerance %d kB)', ...
                      rssWarm, rssEnd, toleranceKb));
   fprintf('resident size after the warm-up round %d kB, after the last %d kB (tolerance %d kB)\n', ...
@@ -117,16 +117,11 @@ end
 function [r, byId, nextCase] = call_refused(r, byId, cases, c)
 [name, nout, args, id] = cases{c, 1:4};
 nextCase = mod(c, size(cases, 1)) + 1;
-out = cell(1, max(nout, 1));
-try
-  if nout == 0
-    solidprops(args{:});
-  else
-    [out{1:nout}] = solidprops(args{:});
-  end
-  r = expect(r, false, ['refused: ' name], 'was accepted');
-catch err
-  r = expect(r, strcmp(err.identifier, id), ['refused: ' name], ...
+[~, err] = call_solidprops(cell(1, max(nout, 1)), nout, args);
+if isempty(err)
+  r = expect_true(r, false, ['refused: ' name], 'was accepted');
+else
+  r = expect_true(r, strcmp(err.identifier, id), ['refused: ' name], ...
              sprintf('identifier %s, expected %s', err.identifier, id));
 end
 r.calls = r.calls + 1;
@@ -145,9 +140,9 @@ function [r, byId] = check_large_counts(r, byId)
 empty = zeros(0, 3);
 try
   solidprops(empty, empty, empty, empty, zeros(71582789, 3));
-  r = expect(r, false, 'D with 71582789 rows', 'was accepted');
+  r = expect_true(r, false, 'D with 71582789 rows', 'was accepted');
 catch err
-  r = expect(r, strcmp(err.identifier, 'solidprops:tooManyVertices') && ...
+  r = expect_true(r, strcmp(err.identifier, 'solidprops:tooManyVertices') && ...
              ~isempty(strfind(err.message, 'D has 71582789 rows; at most 71582788 vertices')), ...
              'D with 71582789 rows', [err.identifier ': ' err.message]);
 end
@@ -160,19 +155,19 @@ cube = host_test_mesh('cube');
 % At the limit itself props alone are computed: they need no grads.
 p = solidprops(cube{1:4}, zeros(71582788, 3));
 r.calls = r.calls + 2;
-r = expect(r, same_bits(p, p8), 'D with 71582788 rows, props only');
+r = expect_true(r, same_bits(p, p8), 'D with 71582788 rows, props only');
 clear p
 V = 2^23;
 args = cube;
 args{5} = [cube{5}; ones(V - 8, 3)];
 [p, g, d] = solidprops(args{:});
 r.calls = r.calls + 1;
-r = expect(r, isequal(size(g), [10, 3 * V]) && isequal(size(d), [10, V]), ...
+r = expect_true(r, isequal(size(g), [10, 3 * V]) && isequal(size(d), [10, V]), ...
            '2^23 vertices: result sizes');
-r = expect(r, same_bits(p, p8) && same_bits(g(:, 1:24), g8) && ...
+r = expect_true(r, same_bits(p, p8) && same_bits(g(:, 1:24), g8) && ...
            same_bits(d(:, 1:8), d8), ...
            '2^23 vertices: the cube''s vertices as with 8');
-r = expect(r, ~any(any(g(:, 25:end))) && ~any(any(d(:, 9:end))), ...
+r = expect_true(r, ~any(any(g(:, 25:end))) && ~any(any(d(:, 9:end))), ...
            '2^23 vertices: unused vertices are zero');
 end
 
@@ -199,15 +194,6 @@ function kb = resident_kb()
 status = fileread('/proc/self/status');
 tok = regexp(status, 'VmRSS:\s*(\d+)\s*kB', 'tokens', 'once');
 kb = str2double(tok{1});
-end
-
-function r = expect(r, ok, name, detail)
-if ok
-  r.passed = r.passed + 1;
-else
-  r.failed = r.failed + 1;
-  fprintf('FAIL %s: %s\n', name, detail);
-end
 end
 
 function ok = same_bits(a, b)

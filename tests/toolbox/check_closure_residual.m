@@ -36,11 +36,12 @@ for t = 1:12
 end
 
 % The example of the help: the top face missing. The centroid's z moves
-% at half the rate of a translation along z; nothing else changes.
+% at half the rate of a translation along z; the inertia residual is that
+% of the help, 0.1438 (to the digits of a run).
 [~, grads] = solidpropsMesh(V, F([1:2, 5:12], :));
 [residuals, sums] = closureResidual(grads);
-r = expect_close(r, 'cube without its top: volume and centroid residuals', residuals(1:2), ...
-                 [0; 0.5 / sqrt(3)], 1e-14);
+r = expect_close(r, 'cube without its top: the three residuals', residuals, ...
+                 [0; 0.5 / sqrt(3); 0.143763688439766], 1e-14);
 r = expect_close(r, 'cube without its top: sums of the centroid rows', sums(2:4, :), ...
                  diag([1 1 0.5]), 1e-14);
 

@@ -12,22 +12,22 @@
 #include "tests/host/stand_in_host.h"
 
 #include <string>
-#include <vector>
 
 namespace solidprops::hostcases {
 
 /// Runs, through gateway:
-///   - every case of the case files (written by export_host_cases.m from the
-///     Octave tests' tables): the calls that must be accepted and every call
-///     that must be refused, each refused one followed by a good call;
-///   - the count limits, which need arrays larger than any host can hold;
+///   - the calls that must be accepted, and every call of the shared table of
+///     refused calls (tests/support/refused_calls.h, which the Octave tests
+///     run too) at each of its result counts, each refused one followed by a
+///     good call;
+///   - the vertex count at its limit, which needs arrays larger than any
+///     host can hold;
 ///   - generated meshes (closed and not, special values, shared and repeated
 ///     vertex numbers), whose results must also equal, bit for bit, those of
 ///     every evaluation path of the core linked into this program.
 /// Prints each failed check, writes the transcript and returns the exit
 /// status: 0 when every check passed.
-int runHostCases(standin::Gateway gateway, const std::string &transcriptPath,
-                 const std::vector<std::string> &caseFiles);
+int runHostCases(standin::Gateway gateway, const std::string &transcriptPath);
 
 } // namespace solidprops::hostcases
 

@@ -4,14 +4,11 @@
 #include "tests/windows/host_case_runner.h"
 
 #include <cstdio>
-#include <string>
-#include <vector>
 
 int main(int argc, char **argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s TRANSCRIPT CASE_FILE...\n", argv[0]);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s TRANSCRIPT\n", argv[0]);
     return 2;
   }
-  return solidprops::hostcases::runHostCases(
-      mexFunction, argv[1], std::vector<std::string>(argv + 2, argv + argc));
+  return solidprops::hostcases::runHostCases(mexFunction, argv[1]);
 }

@@ -9,11 +9,9 @@
 # Wine runs headless in a prefix of its own, made anew for every run under
 # WORK_DIR; its wineserver is stopped and the prefix removed afterwards.
 #
-# Usage: run_wine_harness.sh WINE WINESERVER WORK_DIR LINUX_RUNNER HARNESS LIBRARY CASE_FILE...
+# Usage: run_wine_harness.sh WINE WINESERVER WORK_DIR LINUX_RUNNER HARNESS LIBRARY
 set -euo pipefail
 wine=$1 wineserver=$2 work=$3 linux_runner=$4 harness=$5 library=$6
-shift 6
-case_files=("$@")
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -29,15 +27,13 @@ stop_wine() {
 trap stop_wine EXIT
 
 echo "== Linux: $linux_runner"
-"$linux_runner" "$work/linux.txt" "${case_files[@]}"
+"$linux_runner" "$work/linux.txt"
 
 # Wine shows this machine's root as drive Z:.
-windows_cases=()
-for file in "${case_files[@]}"; do windows_cases+=("Z:$file"); done
 echo "== Windows under wine: $harness"
 start=$(date +%s%N)
 status=0
-"$wine" "$harness" "Z:$library" "Z:$work/windows.txt" "${windows_cases[@]}" ||
+"$wine" "$harness" "Z:$library" "Z:$work/windows.txt" ||
   status=$?
 echo "wine run: $(((($(date +%s%N) - start) / 1000000))) ms, new prefix included"
 if [ "$status" -ne 0 ]; then

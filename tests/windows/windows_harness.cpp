@@ -17,13 +17,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <string>
-#include <vector>
 
 int main(int argc, char **argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s LIBRARY TRANSCRIPT CASE_FILE...\n",
-                 argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s LIBRARY TRANSCRIPT\n", argv[0]);
     return 2;
   }
   HMODULE library = LoadLibraryA(argv[1]);
@@ -46,8 +43,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   const int status = solidprops::hostcases::runHostCases(
-      reinterpret_cast<solidprops::standin::Gateway>(entry), argv[2],
-      std::vector<std::string>(argv + 3, argv + argc));
+      reinterpret_cast<solidprops::standin::Gateway>(entry), argv[2]);
   FreeLibrary(library);
   return status;
 }

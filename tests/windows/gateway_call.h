@@ -1,0 +1,33 @@
+// One gateway call on a fresh stand-in host, and what came of it: the host
+// calls in order, the error or every stored result.
+#ifndef SOLIDPROPS_TESTS_WINDOWS_GATEWAY_CALL_H
+#define SOLIDPROPS_TESTS_WINDOWS_GATEWAY_CALL_H
+
+#include "tests/host/stand_in_host.h"
+#include "tests/support/host_calls.h"
+#include "tests/windows/failures.h"
+
+#include <string>
+#include <vector>
+
+namespace solidprops::hostcases {
+
+struct Outcome {
+  bool failed = false;
+  standin::HostError error;
+  std::string calls;                       ///< the host calls, in order
+  std::vector<std::vector<double>> values; ///< of each stored slot
+  std::vector<mwSize> rows, cols;
+};
+
+/// Calls the gateway with every check that holds for any call: the host saw
+/// no misuse; a refused call keeps every invariant of refusalFaults (unless
+/// the host itself refused after a result was stored); an accepted call
+/// stores the slots asked for (always the first) and nothing else, and
+/// every matrix it created is stored.
+Outcome callOnce(standin::Gateway gateway, const support::HostCase &c,
+                 Failures &failures);
+
+} // namespace solidprops::hostcases
+
+#endif // SOLIDPROPS_TESTS_WINDOWS_GATEWAY_CALL_H
