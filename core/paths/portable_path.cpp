@@ -41,11 +41,6 @@ inline Pair loadPair(const double *e) {
 
 inline void storePair(double *e, Pair v) { std::memcpy(e, &v, sizeof v); }
 
-// Lanes 0 and 1 of e[0] and e[stride].
-inline Pair gatherPair(const double *e, std::ptrdiff_t stride) {
-  return Pair{e[0], e[stride]};
-}
-
 formulas::Corners<Pair> loadCorners(const CornerMatrices &P, std::ptrdiff_t i) {
   const std::ptrdiff_t N = P.P1.rows;
   const double *p1 = P.P1.data + i, *p2 = P.P2.data + i, *p3 = P.P3.data + i;
@@ -114,7 +109,7 @@ inline void loadBlocks(const double *block, Pair e[30]) {
     pairUp(loadPair(block + j), loadPair(block + 30 + j), e[j], e[j + 1]);
 #else
   for (int j = 0; j < 30; ++j)
-    e[j] = gatherPair(block + j, 30);
+    e[j] = Pair{block[j], block[30 + j]};
 #endif
 }
 
