@@ -1,0 +1,230 @@
+// The two gateways, solidprops and solidpropsMeshMex, written once over a
+// host: the MEX interface (MATLAB, Octave's MEX interface, the stand-in host
+// of the tests) or Octave's native interface. Each runs fetch, test, create,
+// call the core, return; every error is raised through the host before any
+// result exists, so that each error path is visible in one place.
+//
+// A Host provides, for argument k and result k:
+//   int argumentCount() const; int resultCount() const;  // nrhs, nlhs
+//   bool isRealFullDouble(int k) const;   // asks about the class only
+//   const double *data(int k) const;      // the argument's doubles
+//   mwSize rows(int k) const; mwSize cols(int k) const;
+//   void createResult(int k, std::int32_t rows, std::int32_t cols);
+//   double *resultData(int k);            // contents unspecified
+//   [[noreturn]] void fail(const char *id, const char *message);
+// The calls come in the same order for every host: the class tests, the
+// data pointers, the sizes, then the results' creation and their pointers.
+#ifndef SOLIDPROPS_HOST_GATEWAYS_H
+#define SOLIDPROPS_HOST_GATEWAYS_H
+
+#include "core/mass_properties.h"
+#include "host/gateway_checks.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace solidprops::host {
+
+template <class Host>
+void require(Host &host, bool ok, const char *id, const char *message) {
+  if (!ok)
+    host.fail(id, message);
+}
+
+/// Creates the first `stored` results, then fetches their data, so that a
+/// host's failure to create one leaves no pointer fetched.
+template <class Host>
+void createResults(Host &host, int stored, std::int32_t V,
+                   double *output[kResultCount]) {
+  const std::int32_t resultCols[kResultCount] = {1, 3 * V, V};
+  for (int k = 0; k < stored; ++k)
+    host.createResult(k, kQuantityCount, resultCols[k]);
+  for (int k = 0; k < stored; ++k)
+    output[k] = host.resultData(k);
+}
+
+/// [props, grads, dirDerivs] = solidprops(P1, P2, P3, T, D).
+template <class Host> void runSolidprops(Host &host) {
+  // The counts first: the host has only as many arguments and result slots
+  // as they say.
+  require(host, acceptsArgumentCount(host.argumentCount()),
+          "solidprops:inputCount",
+          "Expected five inputs: solidprops(P1, P2, P3, T, D).");
+  require(host, acceptsResultCount(host.resultCount()),
+          "solidprops:outputCount",
+          "Expected at most three outputs: "
+          "[props, grads, dirDerivs] = solidprops(P1, P2, P3, T, D).");
+
+  // The class of an input decides what its data pointer points to, so it is
+  // tested before the first data pointer is fetched. The shape tests keep
+  // their place after the fetches: for double inputs they raise exactly the
+  // errors they would without this test.
+  for (int k = 0; k < kArgumentCount; ++k)
+    require(host, host.isRealFullDouble(k), "solidprops:inputType",
+            inputTypeMessage(k));
+
+  const double *input[kArgumentCount];
+  for (int k = 0; k < kArgumentCount; ++k)
+    input[k] = host.data(k);
+  InputSizes sizes;
+  for (int k = 0; k < kArgumentCount; ++k) {
+    sizes.rows[k] = host.rows(k);
+    sizes.cols[k] = host.cols(k);
+  }
+
+  require(host, haveThreeColumns(sizes), kShapeErrorId, kColumnCountMessage);
+  require(host, haveMatchingSizes(sizes), kShapeErrorId, kSizeMismatchMessage);
+
+  // Only counts that fit 32 bits may be cut to their low 32 bits: 2^32 + 12
+  // rows would otherwise pass as 12.
+  char message[kMessageSize];
+  if (!fitsTriangleCount(sizes.rows[0])) {
+    formatTriangleCountMessage(sizes.rows[0], message, sizeof message);
+    host.fail("solidprops:tooManyTriangles", message);
+  }
+  if (!fitsVertexCount(sizes.rows[4])) {
+    formatVertexCountMessage(sizes.rows[4], message, sizeof message);
+    host.fail("solidprops:tooManyVertices", message);
+  }
+  const std::int32_t N = lowCount(sizes.rows[0]);
+  const std::int32_t V = lowCount(sizes.rows[4]);
+
+  const ConstColumnMatrix P1{N, 3, input[0]};
+  const ConstColumnMatrix P2{N, 3, input[1]};
+  const ConstColumnMatrix P3{N, 3, input[2]};
+  const ConstColumnMatrix T{N, 3, input[3]};
+  const ConstColumnMatrix D{V, 3, input[4]};
+
+  // The core places gradient terms by these numbers unchecked. They are
+  // checked whatever the result count, so an error never depends on it.
+  const InvalidVertexNumber bad = findInvalidVertexNumber(T, V);
+  if (bad.found) {
+    formatVertexNumberMessage(bad, V, message, sizeof message);
+    host.fail("solidprops:vertexNumber", message);
+  }
+
+  // Only the results asked for are created (always the first: a call with no
+  // output still returns ans), and the core skips the work whose results are
+  // not returned; the props depend on the raw sums alone.
+  const int stored = storedResultCount(host.resultCount());
+  double *output[kResultCount] = {nullptr, nullptr, nullptr};
+  createResults(host, stored, V, output);
+  const ColumnMatrix props{kQuantityCount, 1, output[0]};
+  const ColumnMatrix grads{kQuantityCount, 3 * V, output[1]};
+  const ColumnMatrix dirDerivs{kQuantityCount, V, output[2]};
+
+  if (stored == 1)
+    computeMassPropertiesOnly(P1, P2, P3, props);
+  else if (stored == 2)
+    computeMassPropertiesAndGradients(P1, P2, P3, T, props, grads);
+  else
+    computeMassProperties(P1, P2, P3, T, D, props, grads, dirDerivs);
+}
+
+/// [props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O), the compiled
+/// half of solidpropsMesh, which parses the mesh's forms and the options
+/// and calls it once. D = [] means no directions (zeros where dirDerivs is
+/// asked for), O = [] the default reference point.
+template <class Host> void runSolidpropsMesh(Host &host) {
+  require(host, host.argumentCount() == kMeshArgumentCount,
+          "solidprops:inputCount",
+          "Expected solidpropsMeshMex(V, F, D, O) or solidpropsMeshMex(F, "
+          "nv).");
+  require(host, acceptsResultCount(host.resultCount()),
+          "solidprops:outputCount",
+          "Expected at most three outputs: "
+          "[props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O).");
+  for (int k = 0; k < kMeshArgumentCount; ++k)
+    require(host, host.isRealFullDouble(k), "solidprops:inputType",
+            meshInputTypeMessage(k));
+
+  const double *input[kMeshArgumentCount];
+  for (int k = 0; k < kMeshArgumentCount; ++k)
+    input[k] = host.data(k);
+  MeshSizes sizes;
+  for (int k = 0; k < kMeshArgumentCount; ++k) {
+    sizes.rows[k] = host.rows(k);
+    sizes.cols[k] = host.cols(k);
+  }
+  char message[kMessageSize];
+  const MeshShapeError shape = findMeshShapeError(sizes);
+  if (shape != MeshShapeError::none) {
+    formatMeshShapeMessage(shape, sizes, message, sizeof message);
+    host.fail(meshShapeErrorId(shape), message);
+  }
+  if (!fitsTriangleCount(sizes.rows[1])) {
+    formatFaceCountMessage(sizes.rows[1], message, sizeof message);
+    host.fail("solidprops:tooManyTriangles", message);
+  }
+  if (!fitsVertexCount(sizes.rows[0])) {
+    formatMeshVertexCountMessage(sizes.rows[0], message, sizeof message);
+    host.fail("solidprops:tooManyVertices", message);
+  }
+  const std::int32_t nv = lowCount(sizes.rows[0]);
+  const std::int32_t N = lowCount(sizes.rows[1]);
+  const ConstColumnMatrix X{nv, 3, input[0]};
+  const ConstColumnMatrix F{N, 3, input[1]};
+
+  // Every row of V, used or not, must be finite: a NaN in an unused row is
+  // as much a broken mesh as one in a used row.
+  const NonFiniteVertices nonFinite = findNonFiniteVertices(X);
+  if (nonFinite.count != 0) {
+    formatNonFiniteVertexMessage(nonFinite, message, sizeof message);
+    host.fail("solidprops:nonFiniteVertex", message);
+  }
+  const InvalidVertexNumber badFace = findInvalidVertexNumber(F, nv);
+  if (badFace.found) {
+    formatFaceIndexMessage(badFace, nv, message, sizeof message);
+    host.fail("solidprops:faceIndex", message);
+  }
+  double O[3];
+  if (sizes.rows[3] * sizes.cols[3] == 3) {
+    for (int c = 0; c < 3; ++c)
+      O[c] = input[3][c];
+    require(host,
+            std::isfinite(O[0]) && std::isfinite(O[1]) && std::isfinite(O[2]),
+            "solidprops:meshOrigin",
+            "The origin must be a finite real point [x y z].");
+  } else {
+    auto *used = static_cast<unsigned char *>(
+        std::malloc(nv > 0 ? static_cast<std::size_t>(nv) : 1));
+    require(host, used != nullptr, "solidprops:outOfMemory",
+            "Out of memory for the reference point of the mesh.");
+    findMeshReferencePoint(X, F, O, used);
+    std::free(used);
+  }
+
+  const int stored = storedResultCount(host.resultCount());
+  double *output[kResultCount] = {nullptr, nullptr, nullptr};
+  createResults(host, stored, nv, output);
+  const ColumnMatrix props{kQuantityCount, 1, output[0]};
+  const ColumnMatrix grads{kQuantityCount, 3 * nv, output[1]};
+  const ColumnMatrix dirDerivs{kQuantityCount, nv, output[2]};
+
+  // Without directions dirDerivs is the derivative along zero vectors, as
+  // if D were zeros(size(V, 1), 3); only then is anything allocated here,
+  // after the results, so that the host's own failure to create one cannot
+  // leave this buffer behind.
+  const bool noDirections = sizes.rows[2] == 0;
+  double *zeros = nullptr;
+  if (stored == 3 && noDirections && nv > 0) {
+    zeros = static_cast<double *>(
+        std::calloc(3 * static_cast<std::size_t>(nv), sizeof(double)));
+    require(host, zeros != nullptr, "solidprops:outOfMemory",
+            "Out of memory for the zero directions of dirDerivs.");
+  }
+  const ConstColumnMatrix D{nv, 3, noDirections ? zeros : input[2]};
+
+  if (stored == 1)
+    computeMeshMassPropertiesOnly(X, F, O, props);
+  else if (stored == 2)
+    computeMeshMassPropertiesAndGradients(X, F, O, props, grads);
+  else
+    computeMeshMassProperties(X, F, D, O, props, grads, dirDerivs);
+  std::free(zeros);
+}
+
+} // namespace solidprops::host
+
+#endif // SOLIDPROPS_HOST_GATEWAYS_H

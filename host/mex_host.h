@@ -1,0 +1,37 @@
+// The MEX interface as a host of the gateways of gateways.h: MATLAB,
+// Octave's MEX interface and the stand-in host of the tests.
+#ifndef SOLIDPROPS_HOST_MEX_HOST_H
+#define SOLIDPROPS_HOST_MEX_HOST_H
+
+#include "host/gateway_checks.h"
+#include "host/mex_api.h"
+
+#include <cstdint>
+
+namespace solidprops::host {
+
+struct MexHost {
+  int nlhs;
+  mxArray **plhs;
+  int nrhs;
+  const mxArray **prhs;
+
+  int argumentCount() const { return nrhs; }
+  int resultCount() const { return nlhs; }
+  bool isRealFullDouble(int k) const { return host::isRealFullDouble(prhs[k]); }
+  const double *data(int k) const { return mxGetPr(prhs[k]); }
+  mwSize rows(int k) const { return mxGetM(prhs[k]); }
+  mwSize cols(int k) const { return mxGetN(prhs[k]); }
+  // Each handle is stored in its slot before the next result is created.
+  void createResult(int k, std::int32_t rows, std::int32_t cols) {
+    plhs[k] = mxCreateDoubleMatrix_700(rows, cols, 0);
+  }
+  double *resultData(int k) { return mxGetPr(plhs[k]); }
+  [[noreturn]] void fail(const char *id, const char *message) {
+    mexErrMsgIdAndTxt(id, message);
+  }
+};
+
+} // namespace solidprops::host
+
+#endif // SOLIDPROPS_HOST_MEX_HOST_H
