@@ -12,11 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +44,10 @@ struct Fixture {
   std::vector<double> props, grads, dirDerivs;
   std::vector<double> rawGrads; // grads after the triangle pass, on demand
   RawMoments raw{};
+  // For the closure check, on demand: its scratch, and T with the faces
+  // and the vertex numbers in a random order.
+  std::vector<std::uint64_t> closureScratch;
+  std::vector<double> shuffledT;
 
   ColumnMatrix P1() { return {m.N, 3, m.P1.data()}; }
   ColumnMatrix P2() { return {m.N, 3, m.P2.data()}; }
@@ -50,6 +57,28 @@ struct Fixture {
   ColumnMatrix Props() { return {10, 1, props.data()}; }
   ColumnMatrix Grads() { return {10, 3 * m.V, grads.data()}; }
   ColumnMatrix DirDerivs() { return {10, m.V, dirDerivs.data()}; }
+
+  void prepareClosureCheck() {
+    if (closureScratch.empty())
+      closureScratch.resize(surfaceClosureScratchSize(m.N, m.V) / 8 + 1);
+    if (shuffledT.empty()) {
+      std::mt19937_64 rng(12);
+      std::vector<double> number(static_cast<std::size_t>(m.V));
+      std::iota(number.begin(), number.end(), 1.0);
+      std::shuffle(number.begin(), number.end(), rng);
+      std::vector<std::size_t> row(static_cast<std::size_t>(m.N));
+      std::iota(row.begin(), row.end(), std::size_t{0});
+      std::shuffle(row.begin(), row.end(), rng);
+      shuffledT.resize(m.T.size());
+      for (std::size_t k = 0; k < m.T.size(); ++k) {
+        const std::size_t i = k % row.size(), c = k - i;
+        shuffledT[k] = number[static_cast<std::size_t>(m.T[row[i] + c]) - 1];
+      }
+    }
+  }
+  SurfaceClosure checkClosure(const std::vector<double> &F) {
+    return checkSurfaceClosure({m.N, 3, F.data()}, m.V, closureScratch.data());
+  }
 
   /// Puts the raw-moment derivatives, as the triangle pass leaves them,
   /// back into grads, for the passes that convert them in place.
@@ -88,10 +117,13 @@ void countTriangles(benchmark::State &state, const Fixture &f) {
                              benchmark::Counter::kInvert);
 }
 
-/// A benchmark whose every iteration runs `work` once on the fixture.
-template <class Work> auto timed(std::int32_t triangles, Work work) {
-  return [triangles, work](benchmark::State &state) {
+/// A benchmark whose every iteration runs `work` once on the fixture, after
+/// `prepare` has run on it outside the timing.
+template <class Prepare, class Work>
+auto timedAfter(std::int32_t triangles, Prepare prepare, Work work) {
+  return [triangles, prepare, work](benchmark::State &state) {
     Fixture &f = fixtureFor(triangles);
+    prepare(f);
     for (auto _ : state) {
       work(f);
       benchmark::DoNotOptimize(f.props.data());
@@ -99,6 +131,11 @@ template <class Work> auto timed(std::int32_t triangles, Work work) {
     }
     countTriangles(state, f);
   };
+}
+
+template <class Work> auto timed(std::int32_t triangles, Work work) {
+  return timedAfter(
+      triangles, [](Fixture &) {}, work);
 }
 
 /// As timed, but the raw-moment derivatives are put back into grads before
@@ -156,6 +193,15 @@ void registerAll() {
     add("check vertex numbers", timed(n, [](Fixture &f) {
           const InvalidVertexNumber bad = findInvalidVertexNumber(f.T(), f.m.V);
           f.props[0] = bad.value;
+        }));
+    // The topological closure check, on the torus as numbered and shuffled.
+    const auto prepare = [](Fixture &f) { f.prepareClosureCheck(); };
+    add("closure check", timedAfter(n, prepare, [](Fixture &f) {
+          f.props[0] = static_cast<double>(f.checkClosure(f.m.T).boundaryEdges);
+        }));
+    add("closure check, shuffled", timedAfter(n, prepare, [](Fixture &f) {
+          f.props[0] =
+              static_cast<double>(f.checkClosure(f.shuffledT).boundaryEdges);
         }));
     for (const PathName &p : pathsHere()) {
       const EvaluationPath path = p.path;
@@ -281,12 +327,19 @@ private:
   static std::vector<std::string>
   orderedRows(const std::vector<std::string> &rows) {
     std::vector<std::string> ordered;
-    const char *const prefixes[] = {"solidprops/",  "check vertex numbers",
-                                    "full/",        "1 result/",
-                                    "2 results/",   "0 clear/",
-                                    "1 triangles/", "1 triangles, sums only/",
-                                    "2 convert/",   "2+3 convert and project/",
-                                    "3 project/",   "4 result/"};
+    const char *const prefixes[] = {"solidprops/",
+                                    "check vertex numbers",
+                                    "closure check",
+                                    "full/",
+                                    "1 result/",
+                                    "2 results/",
+                                    "0 clear/",
+                                    "1 triangles/",
+                                    "1 triangles, sums only/",
+                                    "2 convert/",
+                                    "2+3 convert and project/",
+                                    "3 project/",
+                                    "4 result/"};
     for (const char *prefix : prefixes)
       for (const std::string &r : rows)
         if (r.rfind(prefix, 0) == 0)

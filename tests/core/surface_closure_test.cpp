@@ -1,0 +1,277 @@
+// checkSurfaceClosure: the edge counts and the first edge of each class on
+// surfaces with known defects, and against a plain map of edges on shuffled
+// meshes and random face soups.
+#include "tests/core/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace solidprops {
+namespace test {
+namespace {
+
+constexpr FaceEdge kNoEdge = {-1, -1, -1, -1};
+constexpr SurfaceClosure kClosed = {0, 0, 0, 0, kNoEdge, kNoEdge, kNoEdge, -1};
+
+// Runs the check on a copy of F laid out as the host hands it, in scratch
+// that starts `offset` bytes past an allocation of exactly the size asked
+// for, filled with junk, so that an unaligned start, a read of stale
+// contents or a write past the end shows.
+SurfaceClosure check(const std::vector<Face> &faces, int nv, int offset = 1) {
+  const int N = static_cast<int>(faces.size());
+  std::vector<double> F(3 * faces.size());
+  for (int i = 0; i < N; ++i)
+    for (int k = 0; k < 3; ++k)
+      F[i + k * N] = faces[i][k];
+  std::vector<unsigned char> scratch(surfaceClosureScratchSize(N, nv) + offset,
+                                     0xA5);
+  return checkSurfaceClosure(ConstColumnMatrix{N, 3, F.data()}, nv,
+                             scratch.data() + offset);
+}
+
+// The definitions, spelled out with a map from each edge to its uses.
+SurfaceClosure referenceClosure(const std::vector<Face> &faces) {
+  struct Use {
+    std::int64_t place; // 3 * row + corner
+    bool upward;        // from the lower vertex number to the higher
+  };
+  std::map<std::pair<int, int>, std::vector<Use>> edges;
+  SurfaceClosure r = kClosed;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const Face &f = faces[i];
+    if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) {
+      if (r.degenerateFaces++ == 0)
+        r.firstDegenerateFace = static_cast<std::int32_t>(i);
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const int a = f[k], b = f[(k + 1) % 3];
+      edges[{std::min(a, b), std::max(a, b)}].push_back(
+          {static_cast<std::int64_t>(3 * i + k), a < b});
+    }
+  }
+  const auto note = [&](std::int64_t place, FaceEdge &first) {
+    const int row = static_cast<int>(place / 3),
+              k = static_cast<int>(place % 3);
+    if (first.face < 0 || place < 3 * first.face + first.corner)
+      first = {row, k, faces[row][k], faces[row][(k + 1) % 3]};
+  };
+  for (const auto &edge : edges) {
+    const std::vector<Use> &uses = edge.second;
+    const auto upward =
+        std::count_if(uses.begin(), uses.end(), [](Use u) { return u.upward; });
+    std::int64_t place = uses[0].place;
+    for (const Use &u : uses)
+      place = std::min(place, u.place);
+    if (uses.size() == 1) {
+      ++r.boundaryEdges;
+      note(place, r.firstBoundaryEdge);
+    } else if (uses.size() == 2 && upward != 1) {
+      ++r.sameWoundPairs;
+      note(place, r.firstSameWoundPair);
+    } else if (uses.size() > 2) {
+      ++r.overSharedEdges;
+      note(place, r.firstOverSharedEdge);
+    }
+  }
+  return r;
+}
+
+std::string describe(const FaceEdge &e) {
+  std::ostringstream s;
+  s << "(row " << e.face << ", corner " << e.corner << ": " << e.from << "->"
+    << e.to << ")";
+  return s.str();
+}
+
+// Every field, in one line, so that a mismatch shows all of them.
+std::string describe(const SurfaceClosure &c) {
+  std::ostringstream s;
+  s << "boundary " << c.boundaryEdges << " " << describe(c.firstBoundaryEdge)
+    << ", over-shared " << c.overSharedEdges << " "
+    << describe(c.firstOverSharedEdge) << ", same-wound " << c.sameWoundPairs
+    << " " << describe(c.firstSameWoundPair) << ", degenerate "
+    << c.degenerateFaces << " (row " << c.firstDegenerateFace << ")";
+  return s.str();
+}
+
+std::vector<Face> cubeWith(std::vector<Face> extra) {
+  std::vector<Face> faces = makeCube().faces;
+  faces.insert(faces.end(), extra.begin(), extra.end());
+  return faces;
+}
+
+std::vector<Face> cubeWithout(std::vector<int> rows) {
+  std::vector<Face> faces = makeCube().faces;
+  std::sort(rows.rbegin(), rows.rend());
+  for (int row : rows)
+    faces.erase(faces.begin() + row);
+  return faces;
+}
+
+// Two tetrahedra on the edge 1-2, so that it is used twice each way.
+std::vector<Face> tetrahedraOnOneEdge() {
+  std::vector<Face> faces = makeTetra().faces;
+  for (Face f : makeTetra().faces) {
+    for (int &v : f)
+      v = v <= 2 ? v : v + 2;
+    faces.push_back(f);
+  }
+  return faces;
+}
+
+std::vector<Face> renumbered(std::vector<Face> faces, int by) {
+  for (Face &f : faces)
+    for (int &v : f)
+      v += by;
+  return faces;
+}
+
+struct ClosureCase {
+  const char *name;
+  std::vector<Face> faces;
+  int nv;
+  SurfaceClosure expected;
+};
+
+// The cube's rows are (1 5 7), (1 7 3), (2 4 8), (2 8 6), (1 2 6), (1 6 5),
+// (3 7 8), (3 8 4), (1 3 4), (1 4 2), (5 6 8), (5 8 7).
+std::vector<ClosureCase> closureCases() {
+  const FaceEdge none = kNoEdge;
+  std::vector<Face> reversed = makeCube().faces;
+  reversed[6] = {3, 8, 7};
+  std::vector<Face> degenerateFirst = cubeWithout({11});
+  degenerateFirst.insert(degenerateFirst.begin(), {4, 4, 4});
+  return {
+      {"tetrahedron", makeTetra().faces, 4, kClosed},
+      {"cube", makeCube().faces, 8, kClosed},
+      // The rim of (5 8 7) is first met at the second edge of row 0.
+      {"cube less a triangle",
+       cubeWithout({11}),
+       8,
+       {3, 0, 0, 0, {0, 1, 5, 7}, none, none, -1}},
+      // The diagonal 5-8 goes with both triangles of the side.
+      {"cube less a side",
+       cubeWithout({10, 11}),
+       8,
+       {4, 0, 0, 0, {0, 1, 5, 7}, none, none, -1}},
+      // Row 1 (1 7 3) runs 7 -> 3 as the reversed row 6 (3 8 7) does.
+      {"cube with a triangle reversed",
+       reversed,
+       8,
+       {0, 0, 3, 0, none, none, {1, 1, 7, 3}, -1}},
+      {"cube with a fin on edge 1-5",
+       cubeWith({{1, 5, 9}}),
+       9,
+       {2, 1, 0, 0, {12, 1, 5, 9}, {0, 0, 1, 5}, none, -1}},
+      {"two tetrahedra on one edge",
+       tetrahedraOnOneEdge(),
+       6,
+       {0, 1, 0, 0, none, {0, 2, 2, 1}, none, -1}},
+      // (1 5 1) would make 1-5 over-shared were its edges counted.
+      {"cube with degenerate faces",
+       cubeWith({{1, 5, 1}, {3, 3, 3}, {7, 6, 6}}),
+       8,
+       {0, 0, 0, 3, none, none, none, 12}},
+      {"degenerate first",
+       degenerateFirst,
+       8,
+       {3, 0, 0, 1, {1, 1, 5, 7}, none, none, 0}},
+      {"two faces back to back", {{1, 2, 3}, {1, 3, 2}}, 3, kClosed},
+      {"unused vertices", renumbered(makeCube().faces, 3), 15, kClosed},
+      {"no faces", {}, 0, kClosed},
+      {"no faces, some vertices", {}, 5, kClosed},
+  };
+}
+
+TEST(SurfaceClosure, CountsAndFindsTheFirstOfEachDefect) {
+  for (const ClosureCase &c : closureCases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(describe(check(c.faces, c.nv)), describe(c.expected));
+    EXPECT_EQ(describe(referenceClosure(c.faces)), describe(c.expected));
+  }
+}
+
+// Renumbering the vertices, reordering the faces and turning each face's
+// corners round keep a closed surface closed, whatever the order in which
+// the buckets then fill. Then reversed and dropped faces open it.
+TEST(SurfaceClosure, ShuffledTorusMatchesTheMapOfEdges) {
+  SCOPED_TRACE(seedNote());
+  std::mt19937_64 rng = seededRng(1201);
+  const Mesh torus = makeTorus(240, 150, 3.0, 1.0);
+  const int unused = 7, nv = torus.V() + unused;
+  std::vector<int> number(nv);
+  std::iota(number.begin(), number.end(), 1);
+  std::shuffle(number.begin(), number.end(), rng);
+  std::vector<Face> faces = torus.faces;
+  std::shuffle(faces.begin(), faces.end(), rng);
+  for (Face &f : faces) {
+    std::rotate(f.begin(), f.begin() + uniformInt(rng, 0, 2), f.end());
+    for (int &v : f)
+      v = number[v - 1];
+  }
+  EXPECT_EQ(describe(check(faces, nv)), describe(kClosed));
+
+  for (int j = 0; j < 40; ++j) {
+    Face &f = faces[uniformInt(rng, 0, static_cast<int>(faces.size()) - 1)];
+    std::swap(f[1], f[2]);
+  }
+  for (int j = 0; j < 25; ++j)
+    faces.erase(faces.begin() +
+                uniformInt(rng, 0, static_cast<int>(faces.size()) - 1));
+  const SurfaceClosure opened = check(faces, nv);
+  EXPECT_GT(opened.boundaryEdges, 0);
+  EXPECT_GT(opened.sameWoundPairs, 0);
+  EXPECT_EQ(describe(opened), describe(referenceClosure(faces)));
+}
+
+// Two hubs, each in thousands of faces: the longest lists of uses, of one
+// vertex and of one block of vertex numbers, are sorted and grouped in
+// other ways than short ones.
+TEST(SurfaceClosure, BipyramidMatchesTheMapOfEdges) {
+  SCOPED_TRACE(seedNote());
+  std::mt19937_64 rng = seededRng(1203);
+  constexpr int kRing = 3000, nv = kRing + 2;
+  std::vector<Face> faces;
+  for (int i = 0; i < kRing; ++i) {
+    const int r = 3 + i, next = 3 + (i + 1) % kRing;
+    faces.push_back({1, r, next});
+    faces.push_back({2, next, r});
+  }
+  std::shuffle(faces.begin(), faces.end(), rng);
+  EXPECT_EQ(describe(check(faces, nv)), describe(kClosed));
+
+  std::swap(faces[7][0], faces[7][1]);
+  faces.erase(faces.begin() + 100);
+  faces.push_back(faces[200]);
+  EXPECT_EQ(describe(check(faces, nv)), describe(referenceClosure(faces)));
+}
+
+// Few vertices and many faces: long buckets, edges used many times in both
+// directions, degenerate faces, and every start of the scratch within a word.
+TEST(SurfaceClosure, RandomFaceSoupsMatchTheMapOfEdges) {
+  SCOPED_TRACE(seedNote());
+  std::mt19937_64 rng = seededRng(1202);
+  for (int round = 0; round < 400; ++round) {
+    const int nv = uniformInt(rng, 1, 12), N = uniformInt(rng, 0, 80);
+    std::vector<Face> faces(N);
+    for (Face &f : faces)
+      for (int &v : f)
+        v = uniformInt(rng, 1, nv);
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(describe(check(faces, nv, round % 8)),
+              describe(referenceClosure(faces)));
+  }
+}
+
+} // namespace
+} // namespace test
+} // namespace solidprops
