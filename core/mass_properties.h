@@ -343,6 +343,16 @@ std::size_t surfaceClosureScratchSize(std::int32_t N, std::int32_t nv);
 SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
                                    void *scratch);
 
+/// A quick test that every edge of F (N x 3, checked vertex numbers) is
+/// used as often in one direction as in the other: the condition under
+/// which the mass properties do not depend on the frame. It passes on every
+/// closed, consistently wound surface, and also where edges are shared by
+/// more faces in balance (two solids touching along an edge), and fails on
+/// every other face list but for a chance of about 2^-64, when an integer
+/// sum over the edges happens to cancel (faces would have to be chosen for
+/// it). One pass over F, no scratch; checkSurfaceClosure says what is wrong.
+bool hasBalancedEdges(const ConstColumnMatrix &F);
+
 } // namespace solidprops
 
 #endif // SOLIDPROPS_CORE_MASS_PROPERTIES_H

@@ -347,3 +347,42 @@ SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
 }
 
 } // namespace solidprops
+
+namespace solidprops {
+
+namespace {
+
+// Two unrelated, non-linear codes of a vertex number (multiply, then fold
+// the high bits down). A product of them is no sum of a function of each
+// factor, so the cancellation below cannot come from the numbering alone.
+inline std::uint64_t codeA(std::uint64_t v) {
+  const std::uint64_t x = (v + 1) * 0x9e3779b97f4a7c15u;
+  return x ^ (x >> 29);
+}
+inline std::uint64_t codeB(std::uint64_t v) {
+  const std::uint64_t x = (v + 1) * 0xc2b2ae3d27d4eb4fu;
+  return x ^ (x >> 32);
+}
+
+} // namespace
+
+bool hasBalancedEdges(const ConstColumnMatrix &F) {
+  const std::ptrdiff_t N = F.rows;
+  const double *f1 = F.data, *f2 = F.data + N, *f3 = F.data + 2 * N;
+  // Sum over the directed edges a -> b of A(a) B(b) - A(b) B(a), modulo
+  // 2^64: every edge used once each way cancels, exactly, in any order.
+  std::uint64_t sum = 0;
+  for (std::ptrdiff_t i = 0; i < N; ++i) {
+    const auto a = static_cast<std::uint64_t>(f1[i]);
+    const auto b = static_cast<std::uint64_t>(f2[i]);
+    const auto c = static_cast<std::uint64_t>(f3[i]);
+    const std::uint64_t Aa = codeA(a), Ab = codeA(b), Ac = codeA(c);
+    const std::uint64_t Ba = codeB(a), Bb = codeB(b), Bc = codeB(c);
+    sum += Aa * Bb - Ab * Ba;
+    sum += Ab * Bc - Ac * Bb;
+    sum += Ac * Ba - Aa * Bc;
+  }
+  return sum == 0;
+}
+
+} // namespace solidprops

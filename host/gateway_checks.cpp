@@ -243,4 +243,34 @@ void formatFaceIndexMessage(const InvalidVertexNumber &bad, std::int32_t nv,
                   face, corner, value, static_cast<int>(nv));
 }
 
+const char *closureInputTypeMessage(int position) {
+  static const char *const messages[kQuickClosureArgumentCount] = {
+      "F must be a real, full double matrix.",
+      "nv must be a real, full double matrix.",
+      "quick must be a real, full double matrix."};
+  return messages[position];
+}
+
+bool isVertexCount(double nv) {
+  return nv >= 0.0 && nv <= static_cast<double>(kMaxVertexCount) &&
+         std::trunc(nv) == nv;
+}
+
+void closureReport(const SurfaceClosure &c,
+                   double report[kClosureReportLength]) {
+  const auto edge = [](const FaceEdge &e, double *out) {
+    out[0] = e.face + 1.0;
+    out[1] = e.face < 0 ? 0.0 : e.from;
+    out[2] = e.face < 0 ? 0.0 : e.to;
+  };
+  report[0] = static_cast<double>(c.boundaryEdges);
+  report[1] = static_cast<double>(c.overSharedEdges);
+  report[2] = static_cast<double>(c.sameWoundPairs);
+  report[3] = static_cast<double>(c.degenerateFaces);
+  edge(c.firstBoundaryEdge, report + 4);
+  edge(c.firstOverSharedEdge, report + 7);
+  edge(c.firstSameWoundPair, report + 10);
+  report[13] = c.firstDegenerateFace + 1.0;
+}
+
 } // namespace solidprops::host

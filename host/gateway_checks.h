@@ -97,8 +97,9 @@ void formatVertexCountMessage(mwSize rows, char *text, std::size_t size);
 /// V, F, D, O.
 constexpr int kMeshArgumentCount = 4;
 
-/// F, nv: the closure check.
+/// F, nv: the closure check; F, nv, quick: the quick one.
 constexpr int kClosureArgumentCount = 2;
+constexpr int kQuickClosureArgumentCount = 3;
 
 /// The message for an argument of the mesh entry point that is not a real,
 /// full double matrix, naming it by position (V, F, D, O).
@@ -135,6 +136,24 @@ void formatNonFiniteVertexMessage(const NonFiniteVertices &bad, char *text,
 /// formatVertexNumber does.
 void formatFaceIndexMessage(const InvalidVertexNumber &bad, std::int32_t nv,
                             char *text, std::size_t size);
+
+/// The message for an argument of the closure form that is not a real,
+/// full double matrix (F, nv).
+const char *closureInputTypeMessage(int position);
+
+/// nv is a whole number from 0 to kMaxVertexCount.
+bool isVertexCount(double nv);
+constexpr const char *kVertexCountMessage =
+    "nv must be one whole number from 0 to 71582788, the vertex count.";
+
+/// The closure check as one row of doubles, every count and number exact:
+/// the boundary, over-shared, same-wound and degenerate counts; then the
+/// first boundary edge, over-shared edge and same-wound pair, each as its
+/// face (1-based row of F) and the vertex numbers it runs from and to; then
+/// the first degenerate face. 0 where there is none.
+constexpr int kClosureReportLength = 14;
+void closureReport(const SurfaceClosure &closure,
+                   double report[kClosureReportLength]);
 
 } // namespace solidprops::host
 

@@ -122,15 +122,80 @@ template <class Host> void runSolidprops(Host &host) {
     computeMassProperties(P1, P2, P3, T, D, props, grads, dirDerivs);
 }
 
+/// report = solidpropsMeshMex(F, nv) and report = solidpropsMeshMex(F, nv,
+/// quick): the closure check of a face list on nv vertices, as one row of
+/// kClosureReportLength doubles (closureReport). With quick nonzero, report
+/// is empty (0 x 0) when every edge is used as often one way as the other
+/// (hasBalancedEdges), which is most of the time and takes one pass.
+template <class Host> void runSurfaceClosure(Host &host) {
+  const int count = host.argumentCount();
+  require(host, host.resultCount() <= 1, "solidprops:outputCount",
+          "Expected one output: report = solidpropsMeshMex(F, nv).");
+  for (int k = 0; k < count; ++k)
+    require(host, host.isRealFullDouble(k), "solidprops:inputType",
+            closureInputTypeMessage(k));
+  const double *input[kQuickClosureArgumentCount];
+  for (int k = 0; k < count; ++k)
+    input[k] = host.data(k);
+  // The sizes as the mesh form would hold them: F second, nv in place of D,
+  // the flag in place of O.
+  MeshSizes sizes = {};
+  for (int k = 0; k < count; ++k) {
+    sizes.rows[k + 1] = host.rows(k);
+    sizes.cols[k + 1] = host.cols(k);
+  }
+  char message[kMessageSize];
+  if (sizes.cols[1] != 3) {
+    formatMeshShapeMessage(MeshShapeError::faces, sizes, message,
+                           sizeof message);
+    host.fail("solidprops:meshFaces", message);
+  }
+  const bool scalar = sizes.rows[2] == 1 && sizes.cols[2] == 1;
+  require(host, scalar && isVertexCount(input[1][0]), "solidprops:vertexCount",
+          kVertexCountMessage);
+  if (!fitsTriangleCount(sizes.rows[1])) {
+    formatFaceCountMessage(sizes.rows[1], message, sizeof message);
+    host.fail("solidprops:tooManyTriangles", message);
+  }
+  const auto nv = static_cast<std::int32_t>(input[1][0]);
+  const ConstColumnMatrix F{lowCount(sizes.rows[1]), 3, input[0]};
+  const bool quick = count == kQuickClosureArgumentCount;
+  require(host,
+          !quick || (sizes.rows[3] == 1 && sizes.cols[3] == 1 &&
+                     (input[2][0] == 0.0 || input[2][0] == 1.0)),
+          "solidprops:closureFlag", "quick must be 0 or 1.");
+  const InvalidVertexNumber badFace = findInvalidVertexNumber(F, nv);
+  if (badFace.found) {
+    formatFaceIndexMessage(badFace, nv, message, sizeof message);
+    host.fail("solidprops:faceIndex", message);
+  }
+  if (quick && input[2][0] == 1.0 && hasBalancedEdges(F)) {
+    host.createResult(0, 0, 0);
+    return;
+  }
+  void *scratch = std::malloc(surfaceClosureScratchSize(F.rows, nv));
+  require(host, scratch != nullptr, "solidprops:outOfMemory",
+          "Out of memory for the closure check of the faces.");
+  const SurfaceClosure closure = checkSurfaceClosure(F, nv, scratch);
+  std::free(scratch);
+  host.createResult(0, 1, kClosureReportLength);
+  closureReport(closure, host.resultData(0));
+}
+
 /// [props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O), the compiled
 /// half of solidpropsMesh, which parses the mesh's forms and the options
 /// and calls it once. D = [] means no directions (zeros where dirDerivs is
 /// asked for), O = [] the default reference point.
 template <class Host> void runSolidpropsMesh(Host &host) {
+  if (host.argumentCount() == kClosureArgumentCount ||
+      host.argumentCount() == kQuickClosureArgumentCount) {
+    runSurfaceClosure(host);
+    return;
+  }
   require(host, host.argumentCount() == kMeshArgumentCount,
           "solidprops:inputCount",
           "Expected solidpropsMeshMex(V, F, D, O) or solidpropsMeshMex(F, "
-          "nv).");
+          "nv, quick).");
   require(host, acceptsResultCount(host.resultCount()),
           "solidprops:outputCount",
           "Expected at most three outputs: "

@@ -13,6 +13,13 @@ function varargout = solidpropsMesh(varargin)
 %   fields vertices and faces (or Vertices and Faces), which is what stlread,
 %   isosurface and reducepatch give.
 %
+%   SOLIDPROPSMESH(..., 'CheckClosure', false) skips the check of the face
+%   list that every call makes otherwise: when an edge of F is not used as
+%   often in one direction as in the other (a hole, a crack, a reversed
+%   face), the results depend on the frame and the call warns, with the
+%   identifier solidprops:openSurface and the counts of SURFACECLOSURE. The
+%   check is one pass over F; the counts are made only when it fails.
+%
 %   SOLIDPROPSMESH(..., 'Origin', O) computes in a frame centred at the point
 %   O (1 x 3) and moves the centroid back. The option name may be a char
 %   vector or a string scalar, in any case. The default is the centre of the
@@ -44,7 +51,8 @@ function varargout = solidpropsMesh(varargin)
 %                                from 1 to size(V, 1) (the message names the
 %                                face and shows the number exactly)
 %     solidprops:meshDirections  D is not a real numeric size(V,1) x 3 matrix
-%     solidprops:meshOption      an unknown option or a missing value
+%     solidprops:meshOption      an unknown option, a missing value, or a
+%                                CheckClosure value other than true/false
 %     solidprops:meshOrigin      O is not a finite real 3-vector
 %     solidprops:outputCount     more than three outputs
 %
@@ -55,9 +63,10 @@ function varargout = solidpropsMesh(varargin)
 %     props = solidpropsMesh(V + 1e5, F)     % Ixx = 1/6 to rounding
 %     props = solidpropsMesh(V + 1e5, F, 'Origin', [0 0 0])   % Ixx = 0.25
 %
-%   See also SOLIDPROPS, INERTIATENSOR, PRINCIPALINERTIA, CLOSURERESIDUAL.
+%   See also SOLIDPROPS, SURFACECLOSURE, INERTIATENSOR, PRINCIPALINERTIA,
+%   CLOSURERESIDUAL.
 
-[V, F, D, origin] = parseMeshArguments(varargin);
+[V, F, D, origin, checkClosure] = parseMeshArguments(varargin);
 if nargout > 3
   error('solidprops:outputCount', ...
         'solidpropsMesh gives at most three outputs: props, grads, dirDerivs.');
@@ -68,11 +77,34 @@ end
 % corners read through F and shifted by it (not at all at the origin, so
 % that 'Origin' [0 0 0] gives the bits of solidprops).
 [varargout{1:max(nargout, 1)}] = solidpropsMeshMex(V, F, D, origin);
+if checkClosure
+  % One quick pass over F; the exact counts only when it fails.
+  report = solidpropsMeshMex(F, size(V, 1), 1);
+  if ~isempty(report)
+    warning('solidprops:openSurface', '%s', openSurfaceText(report));
+  end
+end
+end
+
+function text = openSurfaceText(r)
+text = sprintf(['The surface is not closed: %d boundary edges, %d edges ' ...
+                'shared by more than two faces, %d pairs of faces wound the ' ...
+                'same way'], r(1), r(2), r(3));
+kinds = {'boundary edge', 'over-shared edge', 'same-wound pair'};
+for k = 1:3
+  first = r(3 * k + 2:3 * k + 4);
+  if first(1) > 0
+    text = sprintf('%s; the first %s is %d -> %d in face %d', text, kinds{k}, ...
+                   first(2), first(3), first(1));
+  end
+end
+text = [text, '. Its results depend on the frame (see surfaceClosure); ', ...
+        '''CheckClosure'', false skips this check.'];
 end
 
 % ---------------------------------------------------------------------------
 
-function [V, F, D, origin] = parseMeshArguments(args)
+function [V, F, D, origin, checkClosure] = parseMeshArguments(args)
 if isempty(args)
   error('solidprops:meshInput', ...
         'Expected solidpropsMesh(V, F), solidpropsMesh(V, F, D) or solidpropsMesh(MESH).');
@@ -104,15 +136,20 @@ else
 end
 
 origin = [];
+checkClosure = true;
 if mod(numel(rest), 2) ~= 0
   error('solidprops:meshOption', 'Options come in name-value pairs.');
 end
 for k = 1:2:numel(rest)
   name = rest{k};
-  if ~isOptionName(name) || ~strcmpi(char(name), 'Origin')
-    error('solidprops:meshOption', 'Unknown option; the one option is ''Origin''.');
+  if isOptionName(name) && strcmpi(char(name), 'Origin')
+    origin = checkOrigin(rest{k + 1});
+  elseif isOptionName(name) && strcmpi(char(name), 'CheckClosure')
+    checkClosure = checkFlag(rest{k + 1});
+  else
+    error('solidprops:meshOption', ...
+          'Unknown option; the options are ''Origin'' and ''CheckClosure''.');
   end
-  origin = checkOrigin(rest{k + 1});
 end
 end
 
@@ -168,6 +205,14 @@ if ~isRealMatrix(origin) || numel(origin) ~= 3 || ~all(isfinite(origin(:)))
   error('solidprops:meshOrigin', 'The origin must be a finite real point [x y z].');
 end
 origin = reshape(full(double(origin)), 1, 3);
+end
+
+function flag = checkFlag(flag)
+if ~(islogical(flag) || isnumeric(flag)) || ~isscalar(flag) || ...
+   ~(flag == 0 || flag == 1)
+  error('solidprops:meshOption', 'CheckClosure takes true or false.');
+end
+flag = logical(flag);
 end
 
 % MATLAB passes "Origin" as a string object; Octave has no strings, and its

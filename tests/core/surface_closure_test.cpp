@@ -18,6 +18,13 @@ namespace solidprops {
 namespace test {
 namespace {
 
+// Fisher-Yates with the tests' own generator, the same on every standard
+// library (std::shuffle's use of a generator is not specified).
+template <class It> void shuffleInPlace(It first, It last, Random &rng) {
+  for (auto n = last - first; n > 1; --n)
+    std::swap(first[n - 1], first[rng.below(static_cast<int>(n))]);
+}
+
 constexpr FaceEdge kNoEdge = {-1, -1, -1, -1};
 constexpr SurfaceClosure kClosed = {0, 0, 0, 0, kNoEdge, kNoEdge, kNoEdge, -1};
 
@@ -103,14 +110,21 @@ std::string describe(const SurfaceClosure &c) {
   return s.str();
 }
 
+// The unit cube's outward faces in a fixed order, which the expected first
+// edges below follow.
+std::vector<Face> cubeFaces() {
+  return {{1, 5, 7}, {1, 7, 3}, {2, 4, 8}, {2, 8, 6}, {1, 2, 6}, {1, 6, 5},
+          {3, 7, 8}, {3, 8, 4}, {1, 3, 4}, {1, 4, 2}, {5, 6, 8}, {5, 8, 7}};
+}
+
 std::vector<Face> cubeWith(std::vector<Face> extra) {
-  std::vector<Face> faces = makeCube().faces;
+  std::vector<Face> faces = cubeFaces();
   faces.insert(faces.end(), extra.begin(), extra.end());
   return faces;
 }
 
 std::vector<Face> cubeWithout(std::vector<int> rows) {
-  std::vector<Face> faces = makeCube().faces;
+  std::vector<Face> faces = cubeFaces();
   std::sort(rows.rbegin(), rows.rend());
   for (int row : rows)
     faces.erase(faces.begin() + row);
@@ -142,17 +156,15 @@ struct ClosureCase {
   SurfaceClosure expected;
 };
 
-// The cube's rows are (1 5 7), (1 7 3), (2 4 8), (2 8 6), (1 2 6), (1 6 5),
-// (3 7 8), (3 8 4), (1 3 4), (1 4 2), (5 6 8), (5 8 7).
 std::vector<ClosureCase> closureCases() {
   const FaceEdge none = kNoEdge;
-  std::vector<Face> reversed = makeCube().faces;
+  std::vector<Face> reversed = cubeFaces();
   reversed[6] = {3, 8, 7};
   std::vector<Face> degenerateFirst = cubeWithout({11});
   degenerateFirst.insert(degenerateFirst.begin(), {4, 4, 4});
   return {
       {"tetrahedron", makeTetra().faces, 4, kClosed},
-      {"cube", makeCube().faces, 8, kClosed},
+      {"cube", cubeFaces(), 8, kClosed},
       // The rim of (5 8 7) is first met at the second edge of row 0.
       {"cube less a triangle",
        cubeWithout({11}),
@@ -186,7 +198,7 @@ std::vector<ClosureCase> closureCases() {
        8,
        {3, 0, 0, 1, {1, 1, 5, 7}, none, none, 0}},
       {"two faces back to back", {{1, 2, 3}, {1, 3, 2}}, 3, kClosed},
-      {"unused vertices", renumbered(makeCube().faces, 3), 15, kClosed},
+      {"unused vertices", renumbered(cubeFaces(), 3), 15, kClosed},
       {"no faces", {}, 0, kClosed},
       {"no faces, some vertices", {}, 5, kClosed},
   };
@@ -205,28 +217,28 @@ TEST(SurfaceClosure, CountsAndFindsTheFirstOfEachDefect) {
 // the buckets then fill. Then reversed and dropped faces open it.
 TEST(SurfaceClosure, ShuffledTorusMatchesTheMapOfEdges) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(1201);
+  Random rng = seededRandom(1201);
   const Mesh torus = makeTorus(240, 150, 3.0, 1.0);
   const int unused = 7, nv = torus.V() + unused;
   std::vector<int> number(nv);
   std::iota(number.begin(), number.end(), 1);
-  std::shuffle(number.begin(), number.end(), rng);
+  shuffleInPlace(number.begin(), number.end(), rng);
   std::vector<Face> faces = torus.faces;
-  std::shuffle(faces.begin(), faces.end(), rng);
+  shuffleInPlace(faces.begin(), faces.end(), rng);
   for (Face &f : faces) {
-    std::rotate(f.begin(), f.begin() + uniformInt(rng, 0, 2), f.end());
+    std::rotate(f.begin(), f.begin() + rng.between(0, 2), f.end());
     for (int &v : f)
       v = number[v - 1];
   }
   EXPECT_EQ(describe(check(faces, nv)), describe(kClosed));
 
   for (int j = 0; j < 40; ++j) {
-    Face &f = faces[uniformInt(rng, 0, static_cast<int>(faces.size()) - 1)];
+    Face &f = faces[rng.between(0, static_cast<int>(faces.size()) - 1)];
     std::swap(f[1], f[2]);
   }
   for (int j = 0; j < 25; ++j)
     faces.erase(faces.begin() +
-                uniformInt(rng, 0, static_cast<int>(faces.size()) - 1));
+                rng.between(0, static_cast<int>(faces.size()) - 1));
   const SurfaceClosure opened = check(faces, nv);
   EXPECT_GT(opened.boundaryEdges, 0);
   EXPECT_GT(opened.sameWoundPairs, 0);
@@ -238,7 +250,7 @@ TEST(SurfaceClosure, ShuffledTorusMatchesTheMapOfEdges) {
 // other ways than short ones.
 TEST(SurfaceClosure, BipyramidMatchesTheMapOfEdges) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(1203);
+  Random rng = seededRandom(1203);
   constexpr int kRing = 3000, nv = kRing + 2;
   std::vector<Face> faces;
   for (int i = 0; i < kRing; ++i) {
@@ -246,7 +258,7 @@ TEST(SurfaceClosure, BipyramidMatchesTheMapOfEdges) {
     faces.push_back({1, r, next});
     faces.push_back({2, next, r});
   }
-  std::shuffle(faces.begin(), faces.end(), rng);
+  shuffleInPlace(faces.begin(), faces.end(), rng);
   EXPECT_EQ(describe(check(faces, nv)), describe(kClosed));
 
   std::swap(faces[7][0], faces[7][1]);
@@ -259,13 +271,13 @@ TEST(SurfaceClosure, BipyramidMatchesTheMapOfEdges) {
 // directions, degenerate faces, and every start of the scratch within a word.
 TEST(SurfaceClosure, RandomFaceSoupsMatchTheMapOfEdges) {
   SCOPED_TRACE(seedNote());
-  std::mt19937_64 rng = seededRng(1202);
+  Random rng = seededRandom(1202);
   for (int round = 0; round < 400; ++round) {
-    const int nv = uniformInt(rng, 1, 12), N = uniformInt(rng, 0, 80);
+    const int nv = rng.between(1, 12), N = rng.between(0, 80);
     std::vector<Face> faces(N);
     for (Face &f : faces)
       for (int &v : f)
-        v = uniformInt(rng, 1, nv);
+        v = rng.between(1, nv);
     SCOPED_TRACE("round " + std::to_string(round));
     EXPECT_EQ(describe(check(faces, nv, round % 8)),
               describe(referenceClosure(faces)));

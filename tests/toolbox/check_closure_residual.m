@@ -1,6 +1,9 @@
 function r = check_closure_residual(r)
 % CHECK_CLOSURE_RESIDUAL  Zero for closed surfaces, not for a missing face
 % or a flipped triangle, and the same at every scale.
+% The open surfaces here are open on purpose.
+state = warning('off', 'solidprops:openSurface');
+restore = onCleanup(@() warning(state));
 [V, F] = toolbox_test_mesh('torus', 2, 0.7, 12, 8);
 names = {'cube', 'tetra', 'torus', 'far torus'};
 meshes = {toolbox_test_mesh_pair('cube'), toolbox_test_mesh_pair('tetra'), {V, F}, ...

@@ -7,5 +7,5 @@ if ~exist('triangulation')
 end
 groups = {@check_mesh_front_end, @check_origin_accuracy, @check_inertia_tensor, ...
           @check_principal_inertia, @check_inertia_about_point, ...
-          @check_closure_residual, @check_toolbox_errors};
+          @check_closure_residual, @check_surface_closure, @check_toolbox_errors};
 end
