@@ -5,7 +5,8 @@ function octave_mesh_bench(toolbox, counts, repeats)
 %   the built extensions, <build>/toolbox, with the toolbox functions) to
 %   the path and, on closed torus meshes of COUNTS triangles 1e4 from the
 %   origin, prints nanoseconds per triangle of
-%     - solidpropsMesh(V, F) and solidprops(P1, P2, P3, T) with one result;
+%     - solidpropsMesh(V, F) and solidprops(P1, P2, P3, T) with one result,
+%       with and without the closure check, and surfaceClosure alone;
 %     - [p, g, d] = solidpropsMesh(V, F, D) and solidprops with three;
 %   each the least of REPEATS calls made in turn, and their ratio. The corner
 %   matrices of solidprops are made beforehand, as a user of solidprops
@@ -29,6 +30,12 @@ for n = counts
   t = best_times({@() solidpropsMesh(V, F), @() solidprops(P1, P2, P3, F, D)}, ...
                  repeats);
   report(sprintf('1 result, %g triangles', n), t / n);
+  t = best_times({@() solidpropsMesh(V, F, 'CheckClosure', false), ...
+                  @() solidprops(P1, P2, P3, F, D)}, repeats);
+  report(sprintf('1 result, no closure check, %g', n), t / n);
+  t = best_times({@() surfaceClosure(F, size(V, 1)), ...
+                  @() solidprops(P1, P2, P3, F, D)}, repeats);
+  report(sprintf('surfaceClosure (exact counts), %g', n), t / n);
   t = best_times({@() three(@solidpropsMesh, V, F, D), ...
                   @() three(@solidprops, P1, P2, P3, F, D)}, repeats);
   report(sprintf('3 results, %g triangles', n), t / n);

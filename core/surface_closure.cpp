@@ -346,15 +346,13 @@ SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
   return result;
 }
 
-} // namespace solidprops
-
-namespace solidprops {
-
 namespace {
 
-// Two unrelated, non-linear codes of a vertex number (multiply, then fold
-// the high bits down). A product of them is no sum of a function of each
-// factor, so the cancellation below cannot come from the numbering alone.
+// Two unrelated non-linear codes of a vertex number (multiply, then fold the
+// high bits down). With both non-linear, A(t) B(u) - A(u) B(t) summed over
+// an unbalanced set of edges vanishes only by chance: with A(t) = t, say,
+// it vanishes for every set whose edges, weighted by the vertex at their
+// other end, balance at each vertex.
 inline std::uint64_t codeA(std::uint64_t v) {
   const std::uint64_t x = (v + 1) * 0x9e3779b97f4a7c15u;
   return x ^ (x >> 29);
@@ -369,18 +367,17 @@ inline std::uint64_t codeB(std::uint64_t v) {
 bool hasBalancedEdges(const ConstColumnMatrix &F) {
   const std::ptrdiff_t N = F.rows;
   const double *f1 = F.data, *f2 = F.data + N, *f3 = F.data + 2 * N;
-  // Sum over the directed edges a -> b of A(a) B(b) - A(b) B(a), modulo
-  // 2^64: every edge used once each way cancels, exactly, in any order.
+  // The sum over the directed edges t -> u of A(t) B(u) - A(u) B(t), modulo
+  // 2^64: every edge used once each way cancels, exactly, in any order. A
+  // face (a, b, c) adds A(a) (B(b) - B(c)) + A(b) (B(c) - B(a))
+  // + A(c) (B(a) - B(b)).
   std::uint64_t sum = 0;
   for (std::ptrdiff_t i = 0; i < N; ++i) {
     const auto a = static_cast<std::uint64_t>(f1[i]);
     const auto b = static_cast<std::uint64_t>(f2[i]);
     const auto c = static_cast<std::uint64_t>(f3[i]);
-    const std::uint64_t Aa = codeA(a), Ab = codeA(b), Ac = codeA(c);
     const std::uint64_t Ba = codeB(a), Bb = codeB(b), Bc = codeB(c);
-    sum += Aa * Bb - Ab * Ba;
-    sum += Ab * Bc - Ac * Bb;
-    sum += Ac * Ba - Aa * Bc;
+    sum += codeA(a) * (Bb - Bc) + codeA(b) * (Bc - Ba) + codeA(c) * (Ba - Bb);
   }
   return sum == 0;
 }

@@ -44,6 +44,30 @@ SurfaceClosure check(const std::vector<Face> &faces, int nv, int offset = 1) {
                              scratch.data() + offset);
 }
 
+bool balanced(const std::vector<Face> &faces) {
+  const int N = static_cast<int>(faces.size());
+  std::vector<double> F(3 * faces.size());
+  for (int i = 0; i < N; ++i)
+    for (int k = 0; k < 3; ++k)
+      F[i + k * N] = faces[i][k];
+  return hasBalancedEdges(ConstColumnMatrix{N, 3, F.data()});
+}
+
+// Every edge used as often one way as the other, counted with a map; the
+// edges of degenerate faces count too (t -> t, and t -> u with u -> t).
+bool referenceBalanced(const std::vector<Face> &faces) {
+  std::map<std::pair<int, int>, int> net;
+  for (const Face &f : faces)
+    for (int k = 0; k < 3; ++k) {
+      const int a = f[k], b = f[(k + 1) % 3];
+      net[{std::min(a, b), std::max(a, b)}] += a < b ? 1 : (a > b ? -1 : 0);
+    }
+  for (const auto &edge : net)
+    if (edge.second != 0)
+      return false;
+  return true;
+}
+
 // The definitions, spelled out with a map from each edge to its uses.
 SurfaceClosure referenceClosure(const std::vector<Face> &faces) {
   struct Use {
@@ -209,6 +233,7 @@ TEST(SurfaceClosure, CountsAndFindsTheFirstOfEachDefect) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(describe(check(c.faces, c.nv)), describe(c.expected));
     EXPECT_EQ(describe(referenceClosure(c.faces)), describe(c.expected));
+    EXPECT_EQ(balanced(c.faces), referenceBalanced(c.faces));
   }
 }
 
@@ -260,8 +285,10 @@ TEST(SurfaceClosure, BipyramidMatchesTheMapOfEdges) {
   }
   shuffleInPlace(faces.begin(), faces.end(), rng);
   EXPECT_EQ(describe(check(faces, nv)), describe(kClosed));
+  EXPECT_TRUE(balanced(faces));
 
   std::swap(faces[7][0], faces[7][1]);
+  EXPECT_FALSE(balanced(faces));
   faces.erase(faces.begin() + 100);
   faces.push_back(faces[200]);
   EXPECT_EQ(describe(check(faces, nv)), describe(referenceClosure(faces)));
@@ -281,6 +308,7 @@ TEST(SurfaceClosure, RandomFaceSoupsMatchTheMapOfEdges) {
     SCOPED_TRACE("round " + std::to_string(round));
     EXPECT_EQ(describe(check(faces, nv, round % 8)),
               describe(referenceClosure(faces)));
+    EXPECT_EQ(balanced(faces), referenceBalanced(faces));
   }
 }
 
