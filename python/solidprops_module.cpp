@@ -230,6 +230,33 @@ std::string countMessage(const char *name, std::uint64_t rows,
          " rows; at most " + std::to_string(limit) + " " + what;
 }
 
+/// The core's 1-based vertex numbers, stored as doubles, of 0-based integer
+/// faces (N, 3): one pass from C-ordered int64, the NumPy default. No
+/// integer outside 0 to nv - 1 rounds into 1 to nv, nv being below 2^27.
+py::array vertexNumbersOf(const py::array &faces) {
+  // int64 cannot hold every uint64; those go through NumPy's conversion.
+  if (faces.dtype().kind() == 'u' && faces.itemsize() == 8) {
+    py::array numbers = columnMajorDoubles(faces);
+    double *to = static_cast<double *>(numbers.mutable_data());
+    py::gil_scoped_release unlocked;
+    for (py::ssize_t k = 0; k < numbers.size(); ++k)
+      to[k] += 1.0;
+    return numbers;
+  }
+  using Indices =
+      py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
+  const Indices indices = Indices::ensure(faces);
+  const py::ssize_t N = indices.shape(0);
+  py::array_t<double, py::array::f_style> numbers({N, py::ssize_t{3}});
+  const std::int64_t *from = indices.data();
+  double *to = numbers.mutable_data();
+  py::gil_scoped_release unlocked;
+  for (py::ssize_t r = 0; r < N; ++r)
+    for (py::ssize_t c = 0; c < 3; ++c)
+      to[r + c * N] = static_cast<double>(from[3 * r + c]) + 1.0;
+  return std::move(numbers);
+}
+
 py::object meshMassProperties(const py::object &vertices,
                               const py::object &faces,
                               const py::object &directions,
@@ -268,7 +295,6 @@ py::object meshMassProperties(const py::object &vertices,
         "vertices are supported, so that grads (10 x 3V) has fewer than 2^31 "
         "elements."));
   const std::int32_t nv = static_cast<std::int32_t>(X.shape(0));
-  const std::int32_t N = static_cast<std::int32_t>(F.shape(0));
 
   const py::array Xc = columnMajorDoubles(X);
   const ConstColumnMatrix Xv = viewOf(Xc);
@@ -287,16 +313,7 @@ py::object meshMassProperties(const py::object &vertices,
                           " are not finite: their rows of vertices hold Inf "
                           "or NaN.");
 
-  // The core takes 1-based vertex numbers stored as doubles. No integer
-  // outside 0 to nv - 1 rounds into that range: nv is below 2^27. An
-  // integer array is never the core's layout, so this is a new array.
-  py::array Fc = columnMajorDoubles(F);
-  {
-    double *numbers = static_cast<double *>(Fc.mutable_data());
-    py::gil_scoped_release unlocked;
-    for (std::int64_t k = 0; k < 3 * static_cast<std::int64_t>(N); ++k)
-      numbers[k] += 1.0;
-  }
+  const py::array Fc = vertexNumbersOf(F);
   const ConstColumnMatrix Fv = viewOf(Fc);
   InvalidVertexNumber bad;
   {
