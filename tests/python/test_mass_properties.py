@@ -332,3 +332,15 @@ def test_mass_properties_copies_no_fortran_ordered_vertices():
         assert same_bits(props, sp.mass_properties(CUBE_VERTICES, CUBE_FACES,
                                                    results="props"))
     assert peaks[0] < 2 ** 16 and peaks[1] >= X.nbytes
+
+
+@pytest.mark.parametrize("convert", [
+    lambda F: F.astype(np.int32), lambda F: F.astype(np.uint16),
+    lambda F: F.astype(np.uint64), lambda F: np.asfortranarray(F),
+    lambda F: np.repeat(F, 2, axis=0)[::2],
+    lambda F: F.tolist(),
+], ids=["int32", "uint16", "uint64", "fortran", "strided", "list"])
+def test_faces_of_any_integer_layout_give_the_same_bits(convert):
+    X, F = torus(7, 4, jitter=0.1, seed=12)
+    expected = sp.mass_properties(X, F)
+    assert all(map(same_bits, sp.mass_properties(X, convert(F)), expected))
