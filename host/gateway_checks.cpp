@@ -124,9 +124,13 @@ MeshShapeError findMeshShapeError(const MeshSizes &s) {
   if (!noDirections && (s.rows[2] != s.rows[0] || s.cols[2] != 3))
     return MeshShapeError::directions;
   const bool defaultOrigin = s.rows[3] == 0 && s.cols[3] == 0;
-  if (!defaultOrigin && s.rows[3] * s.cols[3] != 3)
+  if (!defaultOrigin && !isPoint(s.rows[3], s.cols[3]))
     return MeshShapeError::origin;
   return MeshShapeError::none;
+}
+
+bool isPoint(mwSize rows, mwSize cols) {
+  return (rows == 1 && cols == 3) || (rows == 3 && cols == 1);
 }
 
 const char *meshShapeErrorId(MeshShapeError error) {

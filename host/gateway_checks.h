@@ -112,6 +112,10 @@ struct MeshSizes {
 enum class MeshShapeError { none, vertices, faces, directions, origin };
 MeshShapeError findMeshShapeError(const MeshSizes &sizes);
 
+/// O holds a point: 1 x 3 or 3 x 1, the counts compared one by one (their
+/// product could wrap around to 3).
+bool isPoint(mwSize rows, mwSize cols);
+
 /// The identifier and message of a shape error.
 const char *meshShapeErrorId(MeshShapeError error);
 void formatMeshShapeMessage(MeshShapeError error, const MeshSizes &sizes,

@@ -244,7 +244,7 @@ template <class Host> void runSolidpropsMesh(Host &host) {
     host.fail("solidprops:faceIndex", message);
   }
   double O[3];
-  if (sizes.rows[3] * sizes.cols[3] == 3) {
+  if (isPoint(sizes.rows[3], sizes.cols[3])) {
     for (int c = 0; c < 3; ++c)
       O[c] = input[3][c];
     require(host,
