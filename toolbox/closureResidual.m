@@ -98,3 +98,18 @@ if vertexCount == 0
   residuals(:) = NaN;
 end
 end
+
+%!shared V, F, D
+%! V = [0 0 0; 1 0 0; 0 1 0; 1 1 0; 0 0 1; 1 0 1; 0 1 1; 1 1 1];
+%! F = [1 3 4; 1 4 2; 5 6 8; 5 8 7; 1 2 6; 1 6 5; 3 7 8; 3 8 4; 1 5 7; 1 7 3; 2 4 8; 2 8 6];
+%! D = zeros(8, 3);
+%!test
+%! [~, grads] = solidpropsMesh(V, F);
+%! assert(closureResidual(grads), zeros(3, 1), 1e-14);
+%!test
+%! % The cube without its top face.
+%! [~, grads] = solidpropsMesh(V, F(setdiff(1:12, [3 4]), :), 'CheckClosure', false);
+%! residuals = closureResidual(grads);
+%! assert(all(residuals(2:3) > 0.1));
+%!error id=solidprops:inputCount closureResidual()
+%!error id=solidprops:grads closureResidual(ones(10, 4))

@@ -69,3 +69,12 @@ if nargout > 1
   dJp = reshape(reshape(dJ, 9, []) + reshape(shift, 9, 1) * dVol + Vol * dShift, 3, 3, []);
 end
 end
+
+%!test
+%! % The unit cube about its corner at the origin: the integrals of
+%! % y^2 + z^2 and -x y over the cube.
+%! props = [1; 0.5; 0.5; 0.5; 1/6; 1/6; 1/6; 0; 0; 0];
+%! assert(inertiaAboutPoint(props, [0 0 0]), [2/3 -1/4 -1/4; -1/4 2/3 -1/4; -1/4 -1/4 2/3], 1e-15);
+%! assert(inertiaAboutPoint(props, [0.5 0.5 0.5]), eye(3) / 6, 1e-15);
+%!error id=solidprops:inputCount inertiaAboutPoint(ones(10, 1))
+%!error id=solidprops:point inertiaAboutPoint(ones(10, 1), [0 Inf 0])

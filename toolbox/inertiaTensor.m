@@ -66,3 +66,14 @@ if ~(isnumeric(grads) && isreal(grads) && ismatrix(grads) && size(grads, 1) == 1
 end
 grads = full(double(grads));
 end
+
+%!test
+%! props = [2; 1; 2; 3; 4; 5; 6; 7; 8; 9];
+%! assert(inertiaTensor(props), [4 7 9; 7 5 8; 9 8 6]);
+%! [J, dJ] = inertiaTensor(props, [zeros(4, 2); 1 0; zeros(2, 2); 0 1; zeros(2, 2)]);
+%! assert(size(dJ), [3 3 2]);
+%! assert(dJ(:, :, 1), [1 0 0; 0 0 0; 0 0 0]);
+%! assert(dJ(:, :, 2), [0 1 0; 1 0 0; 0 0 0]);
+%!error id=solidprops:inputCount inertiaTensor()
+%!error id=solidprops:props inertiaTensor(ones(9, 1))
+%!error id=solidprops:grads [J, dJ] = inertiaTensor(ones(10, 1))

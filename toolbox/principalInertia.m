@@ -132,3 +132,14 @@ else
   group = cumsum([1; gaps > bound]);
 end
 end
+
+%!test
+%! % A 1 x 2 x 3 box: moments (4+9)/12, (1+9)/12, (1+4)/12 times the volume 6.
+%! props = [6; 0; 0; 0; 13/2; 5; 5/2; 0; 0; 0];
+%! [moments, axes] = principalInertia(props);
+%! assert(moments, [5/2; 5; 13/2], 1e-14);
+%! assert(abs(axes), [0 0 1; 0 1 0; 1 0 0], 1e-14);
+%! assert(det(axes), 1, 1e-14);
+%!error id=solidprops:inputCount principalInertia()
+%!error id=solidprops:notFinite principalInertia([0; NaN(9, 1)])
+%!error id=solidprops:tolerance principalInertia([6; 0; 0; 0; 13/2; 5; 5/2; 0; 0; 0], zeros(10, 3), -1)

@@ -73,3 +73,23 @@
 
 % This file holds the help text only; the function is the compiled
 % extension beside it.
+
+%!shared V, F, P1, P2, P3
+%! V = [0 0 0; 1 0 0; 0 1 0; 1 1 0; 0 0 1; 1 0 1; 0 1 1; 1 1 1];
+%! F = [1 3 4; 1 4 2; 5 6 8; 5 8 7; 1 2 6; 1 6 5; 3 7 8; 3 8 4; 1 5 7; 1 7 3; 2 4 8; 2 8 6];
+%! P1 = V(F(:, 1), :); P2 = V(F(:, 2), :); P3 = V(F(:, 3), :);
+%!test
+%! [props, grads, dirDerivs] = solidprops(P1, P2, P3, F, ones(8, 3));
+%! assert(props, [1; 0.5; 0.5; 0.5; 1/6; 1/6; 1/6; 0; 0; 0], 1e-15);
+%! assert(size(grads), [10 24]);
+%! % A rigid translation moves only the centroid.
+%! assert(grads(:, 1:3:end) * ones(8, 1), [0; 1; 0; 0; 0; 0; 0; 0; 0; 0], 1e-15);
+%! assert(dirDerivs, grads(:, 1:3:end) + grads(:, 2:3:end) + grads(:, 3:3:end), 1e-15);
+%!test
+%! % Fewer results, the same bits.
+%! [p3, g3] = solidprops(P1, P2, P3, F, zeros(8, 3));
+%! assert(isequal(solidprops(P1, P2, P3, F, zeros(8, 3)), p3));
+%!error id=solidprops:inputCount solidprops(P1, P2, P3, F)
+%!error id=solidprops:inputType solidprops(P1, P2, P3, int32(F), zeros(8, 3))
+%!error <Dimensions of matices do not match> solidprops(P1, P2, P3(2:end, :), F, zeros(8, 3))
+%!error <T\(1,1\) is 0> solidprops(P1, P2, P3, F - 1, zeros(8, 3))

@@ -237,3 +237,21 @@ function text = sizeText(x)
 text = sprintf('%d x ', size(x));
 text = text(1:end-3);
 end
+
+%!shared V, F
+%! V = [0 0 0; 1 0 0; 0 1 0; 1 1 0; 0 0 1; 1 0 1; 0 1 1; 1 1 1];
+%! F = [1 3 4; 1 4 2; 5 6 8; 5 8 7; 1 2 6; 1 6 5; 3 7 8; 3 8 4; 1 5 7; 1 7 3; 2 4 8; 2 8 6];
+%!test
+%! % Far from the origin the centred frame gives the bits at the origin.
+%! p = solidpropsMesh(V, F);
+%! assert(p, [1; 0.5; 0.5; 0.5; 1/6; 1/6; 1/6; 0; 0; 0], 1e-15);
+%! q = solidpropsMesh(V + 1e6, F);
+%! assert(q - [0; 1e6; 1e6; 1e6; 0; 0; 0; 0; 0; 0], p, 1e-9);
+%! assert(q([1 5:10]), p([1 5:10]), 0);
+%!test
+%! [p, g, d] = solidpropsMesh(struct('vertices', V, 'faces', F), 'Origin', [0 0 0]);
+%! assert(isequal(p, solidprops(V(F(:, 1), :), V(F(:, 2), :), V(F(:, 3), :), F, zeros(8, 3))));
+%! assert(d, zeros(10, 8));
+%!error id=solidprops:meshInput solidpropsMesh()
+%!error id=solidprops:meshOption solidpropsMesh(V, F, [], 'Frame', [0 0 0])
+%!error <Vertex 2 is not finite> solidpropsMesh([V(1, :); NaN 0 0; V(3:end, :)], F)

@@ -17,3 +17,19 @@
 %   this function once. The errors are those of SOLIDPROPSMESH.
 %
 %   See also SOLIDPROPSMESH, SOLIDPROPS.
+
+%!shared V, F
+%! V = [0 0 0; 1 0 0; 0 1 0; 1 1 0; 0 0 1; 1 0 1; 0 1 1; 1 1 1];
+%! F = [1 3 4; 1 4 2; 5 6 8; 5 8 7; 1 2 6; 1 6 5; 3 7 8; 3 8 4; 1 5 7; 1 7 3; 2 4 8; 2 8 6];
+%!test
+%! [props, grads] = solidpropsMeshMex(V, F, [], [0 0 0]);
+%! assert(isequal(props, solidprops(V(F(:, 1), :), V(F(:, 2), :), V(F(:, 3), :), F, zeros(8, 3))));
+%! assert(size(grads), [10 24]);
+%!test
+%! % The closure forms: the full report, and none from the quick one when
+%! % every edge is balanced.
+%! assert(size(solidpropsMeshMex(F, 8)), [1 14]);
+%! assert(solidpropsMeshMex(F(2:end, :), 8)(1), 3);
+%! assert(isempty(solidpropsMeshMex(F, 8, 1)));
+%!error id=solidprops:inputCount solidpropsMeshMex(V)
+%!error id=solidprops:faceIndex solidpropsMeshMex(V, [F; 1 2 9], [], [])

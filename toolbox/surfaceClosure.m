@@ -87,3 +87,18 @@ if x(1) == 0
   x = [];
 end
 end
+
+%!shared F
+%! F = [1 3 4; 1 4 2; 5 6 8; 5 8 7; 1 2 6; 1 6 5; 3 7 8; 3 8 4; 1 5 7; 1 7 3; 2 4 8; 2 8 6];
+%!test
+%! report = surfaceClosure(F);
+%! assert(report.closed);
+%! assert(isempty(report.firstBoundaryEdge));
+%!test
+%! % One face reversed: its three edges now run the same way as their
+%! % neighbours'.
+%! report = surfaceClosure([F(1:4, :); F(5, [1 3 2]); F(6:end, :)]);
+%! assert(~report.closed);
+%! assert(report.sameWoundPairs, 3);
+%!error id=solidprops:inputCount surfaceClosure()
+%!error id=solidprops:faceIndex surfaceClosure([F; 1 2 0])

@@ -1,0 +1,43 @@
+# cmake -DROOT=<sources> -DVERSION=<v> -DDATE=<yyyy-mm-dd> -DSTAGE=<folder>
+#       -DOUTPUT=<solidprops-v.tar.gz> -P MakeOctavePackage.cmake
+#
+# Lays out the Octave package in STAGE/solidprops-<v> and packs it:
+# DESCRIPTION, COPYING, NEWS, INDEX; inst/ with the toolbox's m-files (help
+# texts and built-in tests) but build_solidprops, which builds from a source
+# tree; src/ with the core's and the two entry points' sources, their help
+# texts and the Makefile that pkg install runs.
+set(name solidprops-${VERSION})
+set(top ${STAGE}/${name})
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${top}/inst ${top}/src/core ${top}/src/host)
+
+set(PROJECT_VERSION ${VERSION})
+set(SOLIDPROPS_PACKAGE_DATE ${DATE})
+configure_file(${ROOT}/octave/DESCRIPTION.in ${top}/DESCRIPTION @ONLY)
+configure_file(${ROOT}/LICENSE ${top}/COPYING COPYONLY)
+file(COPY ${ROOT}/octave/NEWS ${ROOT}/octave/INDEX DESTINATION ${top})
+
+file(GLOB mfiles ${ROOT}/toolbox/*.m)
+list(FILTER mfiles EXCLUDE REGEX "/build_solidprops\\.m$")
+file(COPY ${mfiles} DESTINATION ${top}/inst)
+
+file(COPY ${ROOT}/octave/src/Makefile DESTINATION ${top}/src)
+file(COPY ${ROOT}/core/ DESTINATION ${top}/src/core
+  FILES_MATCHING PATTERN "*.h" PATTERN "*.cpp" PATTERN "sources.txt")
+foreach(file IN ITEMS gateways.h gateway_checks.h gateway_checks.cpp
+                      mex_api.h octave_host.h solidprops_native.cpp
+                      mesh_native.cpp)
+  file(COPY ${ROOT}/host/${file} DESTINATION ${top}/src/host)
+endforeach()
+foreach(entry IN ITEMS solidprops solidpropsMeshMex)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${ROOT}/toolbox/${entry}.m
+    -DOUTPUT=${top}/src/${entry}_help.h -P ${ROOT}/cmake/WriteOctaveHelp.cmake
+    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+
+# A fixed time stamp and file order: the same sources give the same archive.
+file(GLOB_RECURSE files RELATIVE ${STAGE} ${top}/*)
+list(SORT files)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf ${OUTPUT}
+    --mtime=${DATE} -- ${files}
+  WORKING_DIRECTORY ${STAGE} COMMAND_ERROR_IS_FATAL ANY)
