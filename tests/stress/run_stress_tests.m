@@ -6,7 +6,7 @@ function status = run_stress_tests(mode)
 %   every result is bit for bit the first one of its mesh, that every refused
 %   call raises its identifier, and that the resident size of the process
 %   (VmRSS) does not grow by more than a stated tolerance from the end of the
-%   first round, the warm-up, to the end of the last. Then it checks the
+%   first two rounds, the warm-up, to the end of the last. Then it checks the
 %   vertex count limit: D of 71,582,789 rows (1.7 GB) is refused, D of
 %   71,582,788 rows is accepted for props alone, and a call with 2^23
 %   vertices (grads of 2 GB) is computed in full.
@@ -32,7 +32,8 @@ if full
   meshes = [meshes; {'torus 100x50', torus_mesh(100, 50), 20; ...
                      'torus 500x250', torus_mesh(500, 250), 1; ...
                      'torus 2000x1000', torus_mesh(2000, 1000), 1}];
-  rounds = 3;
+  rounds = 4;
+  rssWarm = 0;
 else
   meshes(:, 3) = {5};
   rounds = 2;
@@ -76,9 +77,14 @@ for round = 1:rounds
       [r, refusedById, nextCase] = call_refused(r, refusedById, cases, nextCase);
     end
   end
-  if full && round == 1
-    % Every allocation the rounds make has been made once.
-    rssWarm = resident_kb();
+  if full && round <= 2
+    % Every allocation the rounds make has been made twice: after the first
+    % free of a large block the C library raises its threshold for mapping
+    % blocks of their own, so the second round settles where later rounds
+    % take their memory (an unsettled first round left the .oct, whose
+    % results come from that library, 20 MB apart from one round to the
+    % next, the same level again and again).
+    rssWarm = max([rssWarm, resident_kb()]);
   end
 end
 
