@@ -172,10 +172,14 @@ inline void addPair(double *e, __m128d g) {
 // Every element sees its additions in triangle order and, within a
 // triangle, in corner order, which is all that shared vertices and rows such
 // as (2, 2, 5) can observe.
+// These two must be inlined into the triangle loop, whose register arrays
+// they work on: with both corner sources instantiated in this file GCC's
+// budget for the unit's growth left them out of line, 3-4 % slower.
 template <class Divide, int m>
-inline void addQuadTerms(const formulas::TriangleSums<Quad> &s,
-                         const formulas::CornerView<Quad> corner[3],
-                         double *const block[4][3]) {
+__attribute__((always_inline)) inline void
+addQuadTerms(const formulas::TriangleSums<Quad> &s,
+             const formulas::CornerView<Quad> corner[3],
+             double *const block[4][3]) {
   constexpr int count = m + 4 <= 30 ? 4 : 2;
   Quad t[3][4];
   for (int k = 0; k < 3; ++k)
@@ -199,10 +203,10 @@ inline void addQuadTerms(const formulas::TriangleSums<Quad> &s,
 // Adds the 90 gradient terms of each of the four triangles to the blocks of
 // its corners.
 template <class Divide>
-inline void addQuadGradients(const formulas::Corners<Quad> &p,
-                             const formulas::TriangleSums<Quad> &s,
-                             double *grads, const double *T, std::ptrdiff_t N,
-                             std::ptrdiff_t i) {
+__attribute__((always_inline)) inline void
+addQuadGradients(const formulas::Corners<Quad> &p,
+                 const formulas::TriangleSums<Quad> &s, double *grads,
+                 const double *T, std::ptrdiff_t N, std::ptrdiff_t i) {
   alignas(16) std::int32_t offset[3][4];
   for (int k = 0; k < 3; ++k)
     _mm_store_si128(reinterpret_cast<__m128i *>(offset[k]),
