@@ -227,8 +227,9 @@ HostCase closureCase(std::string name, std::string id, std::string message,
 
 void addMeshCountAndClassCases(std::vector<HostCase> &cases) {
   for (std::size_t count : {0, 1, 5}) {
-    HostCase c = meshCase(std::to_string(count) + " inputs",
-                          "solidprops:inputCount", meshInputCountMessage());
+    HostCase c =
+        meshCase(std::to_string(count) + (count == 1 ? " input" : " inputs"),
+                 "solidprops:inputCount", meshInputCountMessage());
     c.args.resize(count, doubleArg(1, 1, {1.0}));
     cases.push_back(std::move(c));
   }
