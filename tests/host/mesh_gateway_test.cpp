@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,31 @@ void expectAccepted(const std::vector<solidprops::support::ArgSpec> &specs,
   }
   for (std::size_t k = 0; k < specs.size(); ++k)
     EXPECT_TRUE(sameBits(args[k]->real, specs[k].values)) << "input " << k;
+}
+
+// O reporting 5 x 0x6666666666666667: no host can hold it, but the product
+// of its counts is 3 modulo 2^64. The shape test must not take it for a
+// point, or the gateway reads three elements through a null pointer. Run in
+// a child process, so that a crash fails this test alone.
+TEST(MeshOriginShape, CountsWhoseProductWrapsToThreeAreRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        resetHost();
+        std::vector<solidprops::support::ArgSpec> args =
+            solidprops::support::meshArgs(
+                solidprops::support::acceptedMeshInputs().front());
+        args[3] = solidprops::support::unbackedArg(5, 0x6666666666666667u);
+        Slots slots;
+        const GatewayOutcome outcome = run(3, slots, hostInputs(args));
+        std::exit(outcome.failed &&
+                          outcome.error.id == "solidprops:meshOrigin" &&
+                          outcome.error.message ==
+                              solidprops::support::meshOriginMessage()
+                      ? 0
+                      : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 class MeshAcceptedTest : public GatewayTest,
