@@ -12,10 +12,6 @@ bool acceptsResultCount(int nlhs) { return nlhs <= kResultCount; }
 
 int storedResultCount(int nlhs) { return nlhs < 1 ? 1 : nlhs; }
 
-bool isRealFullDouble(const mxArray *array) {
-  return mxIsDouble(array) && !mxIsComplex(array) && !mxIsSparse(array);
-}
-
 const char *inputTypeMessage(int position) {
   static const char *const messages[kArgumentCount] = {
       "P1 must be a real, full double matrix.",

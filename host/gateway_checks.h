@@ -47,11 +47,6 @@ bool acceptsResultCount(int nlhs);
 /// 0, which the host has room for even when nlhs is 0.
 int storedResultCount(int nlhs);
 
-/// A real, full (not sparse) matrix of class double: the only kind whose
-/// mxGetPr data is the N x 3 column-major doubles the core reads. Asks the
-/// host about the class only, never for the data.
-bool isRealFullDouble(const mxArray *array);
-
 /// The message for an argument that is not a real, full double matrix,
 /// naming it by position (0 to 4).
 const char *inputTypeMessage(int position);

@@ -18,7 +18,13 @@ struct MexHost {
 
   int argumentCount() const { return nrhs; }
   int resultCount() const { return nlhs; }
-  bool isRealFullDouble(int k) const { return host::isRealFullDouble(prhs[k]); }
+  // A real, full (not sparse) matrix of class double: the only kind whose
+  // mxGetPr data is the column-major doubles the core reads. Asks the host
+  // about the class only, never for the data.
+  bool isRealFullDouble(int k) const {
+    const mxArray *a = prhs[k];
+    return mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
+  }
   const double *data(int k) const { return mxGetPr(prhs[k]); }
   mwSize rows(int k) const { return mxGetM(prhs[k]); }
   mwSize cols(int k) const { return mxGetN(prhs[k]); }

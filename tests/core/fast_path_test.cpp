@@ -125,6 +125,96 @@ TEST(PathBits, MatchOnNaNInfinitiesSubnormalAndHugeCoordinates) {
   expectSameResults(specialValueCases());
 }
 
+// Four triangles with every coordinate near 2^-196, just below the range
+// of the exact FMA division (2^-140 and up), nearly flat, so that quotients
+// come out subnormal: the hardware division must take them (a guard that
+// admitted coordinates down to 2^-200 failed on these two, found by search).
+CornerMatrices belowTheDivisionRange(const char *name,
+                                     const std::vector<double> &P) {
+  CornerMatrices c;
+  c.name = name;
+  c.N = 4;
+  c.V = 12;
+  c.P1.assign(P.begin(), P.begin() + 12);
+  c.P2.assign(P.begin() + 12, P.begin() + 24);
+  c.P3.assign(P.begin() + 24, P.end());
+  for (int j = 0; j < 12; ++j)
+    c.T.push_back(j + 1);
+  c.D.assign(36, 1.0);
+  return c;
+}
+
+// Here the raw sums and gradients are compared: the conversion turns
+// those of so small a volume into the same infinities and NaNs either way.
+void expectSameTrianglePass(const CornerMatrices &c) {
+  const ConstColumnMatrix P1{c.N, 3, c.P1.data()}, P2{c.N, 3, c.P2.data()},
+      P3{c.N, 3, c.P3.data()}, T{c.N, 3, c.T.data()};
+  RawMoments want = {};
+  std::vector<double> wantGrads(30 * c.V, 0.0);
+  accumulateTrianglesWith(EvaluationPath::straightforward, P1, P2, P3, T, want,
+                          {10, 3 * c.V, wantGrads.data()});
+  for (EvaluationPath path : support::availablePaths()) {
+    RawMoments got = {};
+    std::vector<double> grads(30 * c.V, 0.0);
+    accumulateTrianglesWith(path, P1, P2, P3, T, got,
+                            {10, 3 * c.V, grads.data()});
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+        << c.name << ", raw sums, " << support::pathName(path);
+    EXPECT_EQ(support::firstDifference(grads, wantGrads, false), grads.size())
+        << c.name << ", raw gradients, " << support::pathName(path);
+  }
+}
+
+TEST(PathBits, MatchWhereCoordinatesLieJustBelowTheExactDivision) {
+  const std::vector<CornerMatrices> cases = {
+      belowTheDivisionRange(
+          "search find 1",
+          {
+              0x1.0000000000025p-198,  0x1.0000000000012p-198,
+              -0x1.0000000000021p-197, 0x1.000000000003ap-197,
+              0x1.0000000000007p-195,  0x1.0000000000022p-195,
+              -0x1.000000000002p-197,  -0x1.000000000000ep-198,
+              0x1.0000000000015p-196,  -0x1.000000000001bp-195,
+              -0x1.0000000000031p-195, -0x1.0000000000025p-198,
+              0x1.000000000002fp-198,  -0x1.0000000000018p-196,
+              0x1.0000000000024p-196,  -0x1.000000000000dp-197,
+              -0x1.0000000000007p-198, -0x1.0000000000022p-196,
+              -0x1.0000000000006p-197, -0x1.000000000002dp-198,
+              0x1.0000000000012p-197,  -0x1.000000000002fp-196,
+              0x1.0000000000019p-198,  0x1p-198,
+              0x1.0000000000008p-197,  0x1.000000000001fp-197,
+              0x1.0000000000039p-197,  -0x1.0000000000036p-195,
+              0x1.0000000000018p-196,  -0x1.0000000000016p-195,
+              -0x1.000000000002cp-198, -0x1.000000000003fp-198,
+              0x1.000000000001cp-196,  0x1.0000000000034p-195,
+              -0x1.0000000000021p-197, 0x1.0000000000026p-195,
+          }),
+      belowTheDivisionRange(
+          "search find 2", {
+                               0x1.0000000000002p-198,  -0x1.000000000001p-198,
+                               -0x1.0000000000017p-198, 0x1.000000000003ep-196,
+                               -0x1.000000000003bp-196, 0x1.0000000000017p-197,
+                               0x1.0000000000001p-198,  0x1.0000000000017p-197,
+                               0x1.000000000002fp-195,  0x1.000000000002dp-195,
+                               -0x1.0000000000014p-198, -0x1.0000000000022p-196,
+                               0x1.0000000000038p-196,  -0x1.000000000000ap-195,
+                               -0x1.0000000000026p-196, 0x1.000000000003bp-195,
+                               0x1.000000000002dp-195,  0x1.0000000000033p-198,
+                               -0x1.0000000000012p-198, -0x1.000000000002p-196,
+                               0x1.0000000000019p-197,  -0x1.0000000000021p-197,
+                               -0x1.0000000000002p-198, 0x1.0000000000032p-195,
+                               0x1.000000000000ap-195,  -0x1.0000000000004p-198,
+                               -0x1.0000000000007p-196, -0x1.0000000000029p-196,
+                               0x1.000000000000bp-195,  0x1.000000000001dp-198,
+                               -0x1.000000000003fp-195, -0x1.0000000000036p-197,
+                               0x1.000000000003bp-197,  -0x1.0000000000011p-197,
+                               -0x1.0000000000009p-198, 0x1.000000000003bp-196,
+                           })};
+  expectSameResults(cases);
+  for (const CornerMatrices &c : cases)
+    expectSameTrianglePass(c);
+}
+
 // Where one operation meets two NaNs, IEEE 754 leaves open which one it
 // returns; x86 returns its first operand, and compilers order the operands
 // of + and * as they please. So when a call holds two NaN encodings, here a
