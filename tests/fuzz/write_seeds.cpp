@@ -1,7 +1,8 @@
 // Writes the seed corpus of the fuzz targets: small named calls in the byte
-// formats of fuzz_input.h, core_fuzzer.cpp and gateway_fuzzer.cpp, from
-// which the fuzzers start. Usage: write_seeds <corpus folder>; it writes
-// <folder>/core/* and <folder>/gateway/*.
+// formats of fuzz_input.h, core_fuzzer.cpp, gateway_fuzzer.cpp and
+// mesh_gateway_fuzzer.cpp, from which the fuzzers start. Usage: write_seeds
+// <corpus folder>; it writes <folder>/core/*, <folder>/gateway/* and
+// <folder>/mesh_gateway/*.
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/meshes.h"
 
@@ -183,6 +184,19 @@ void writeCoreSeeds(const std::filesystem::path &dir) {
   write(dir / "nan_vertex_number", nanT);
 }
 
+// Each argument's descriptor bytes; {0}, the expected shape of a real
+// double, for those not given.
+void writeDescriptors(ByteWriter &w, int nrhs,
+                      const std::vector<std::vector<int>> &descriptors) {
+  for (int k = 0; k < nrhs; ++k) {
+    const std::vector<int> d = k < static_cast<int>(descriptors.size())
+                                   ? descriptors[static_cast<std::size_t>(k)]
+                                   : std::vector<int>{0};
+    for (int b : d)
+      w.byte(b);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Gateway target: counts, flags, N and V tags, one descriptor per argument
 // (with its extra bytes), then the values of every argument that holds data.
@@ -204,13 +218,7 @@ ByteWriter gatewayCube(const GatewayCall &g, const Mesh &m,
   w.byte(g.allowInvalid ? 1 : 0);
   w.byte(g.nTag);
   w.byte(g.vTag);
-  for (int k = 0; k < g.nrhs; ++k) {
-    const std::vector<int> d = k < static_cast<int>(g.descriptors.size())
-                                   ? g.descriptors[k]
-                                   : std::vector<int>{0};
-    for (int b : d)
-      w.byte(b);
-  }
+  writeDescriptors(w, g.nrhs, g.descriptors);
   if (!g.values)
     return w;
   const std::size_t N = m.faces.size();
@@ -339,6 +347,202 @@ void writeGatewaySeeds(const std::filesystem::path &dir) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Mesh gateway target: counts, flags, nv and N tags, one descriptor per
+// argument, then the values of every argument that holds data.
+
+struct MeshCall {
+  int nrhs = 4, nlhs = 3;
+  int flags = 1 << solidprops::fuzz::kMeshOriginShift; // O given, 1 x 3
+  int nvTag = 8, nTag = 12;
+  std::vector<std::vector<int>> descriptors; // per argument: bytes
+  bool values = true;
+  std::vector<double> origin = {0.5, -0.25, 2.0};
+  int quick = 1;
+};
+
+// The cube's V, F, D and O; for the closure check F, nv and quick. A face
+// number of 0 or less in faces stands for invalid kind -t.
+ByteWriter meshCall(const MeshCall &g, const Mesh &m,
+                    const std::vector<int> *faces = nullptr,
+                    const std::vector<Vec3> *verts = nullptr) {
+  using namespace solidprops::fuzz;
+  ByteWriter w;
+  w.byte(meshCountsByte(g.nrhs, g.nlhs));
+  w.byte(g.flags);
+  w.byte(g.nvTag);
+  w.byte(g.nTag);
+  writeDescriptors(w, g.nrhs, g.descriptors);
+  if (!g.values)
+    return w;
+  const std::vector<Vec3> &V = verts != nullptr ? *verts : m.verts;
+  const std::size_t N = m.faces.size();
+  const auto writeFaces = [&] {
+    for (int k = 0; k < 3; ++k)
+      for (std::size_t i = 0; i < N; ++i) {
+        const int t = faces != nullptr
+                          ? (*faces)[i + static_cast<std::size_t>(k) * N]
+                          : m.faces[i][k];
+        if (t <= 0)
+          w.invalidVertexNumber(-t);
+        else
+          w.vertexNumber(t);
+      }
+  };
+  if (g.nrhs == 2 || g.nrhs == 3) {
+    writeFaces();
+    if (g.nrhs == 3 && (g.flags & kMeshRawQuick) == 0)
+      w.byte(g.quick);
+    return w;
+  }
+  for (int a = 0; a < 3; ++a)
+    for (const Vec3 &v : V)
+      w.coordinate(v[a]);
+  writeFaces();
+  if ((g.flags & kMeshNoDirections) == 0)
+    for (int a = 0; a < 3; ++a)
+      for (std::size_t v = 0; v < V.size(); ++v)
+        w.coordinate(direction(v, a));
+  const int origin = (g.flags >> kMeshOriginShift) & 3;
+  if (origin == 1 || origin == 2)
+    for (double x : g.origin)
+      w.coordinate(x);
+  return w;
+}
+
+void writeMeshGatewaySeeds(const std::filesystem::path &dir) {
+  using namespace solidprops::fuzz;
+  const Mesh c = cube();
+  const int defaultOrigin = 0, originColumn = 2 << kMeshOriginShift;
+  for (int nlhs : {0, 1, 2, 3}) {
+    MeshCall g;
+    g.nlhs = nlhs;
+    write(dir / ("cube_nlhs" + std::to_string(nlhs)), meshCall(g, c));
+    g.flags = defaultOrigin;
+    write(dir / ("cube_default_origin_nlhs" + std::to_string(nlhs)),
+          meshCall(g, c));
+  }
+  {
+    MeshCall g;
+    g.flags = originColumn | kMeshNoDirections;
+    write(dir / "cube_no_directions_origin_column", meshCall(g, c));
+    g.flags = defaultOrigin;
+    const Mesh far = solidprops::support::shifted(c, {1e4, -2e4, 3e4});
+    write(dir / "cube_far", meshCall(g, far));
+    g.nTag = 0;
+    write(dir / "no_faces", meshCall(g, Mesh{}, nullptr, &c.verts));
+    g.nvTag = 0;
+    write(dir / "empty", meshCall(g, Mesh{}));
+  }
+  for (int nrhs : {0, 1, 5}) {
+    MeshCall g;
+    g.nrhs = nrhs;
+    write(dir / ("cube_nrhs" + std::to_string(nrhs)), meshCall(g, c));
+  }
+  {
+    MeshCall g;
+    g.nlhs = 4;
+    write(dir / "cube_nlhs4", meshCall(g, c));
+  }
+  // Every refused class, in each position.
+  const std::vector<int> kindBytes[] = {{15, 0}, {15, 1}, {15, 3}, {15, 5},
+                                        {15, 7}, {13},    {14}};
+  const char *names[4] = {"V", "F", "D", "O"};
+  for (std::size_t k = 0; k < 4; ++k)
+    for (std::size_t j = 0; j < 7; ++j) {
+      MeshCall g;
+      g.descriptors = {{0}, {0}, {0}, {0}};
+      g.descriptors[k] = kindBytes[j];
+      write(dir / (std::string(names[k]) + "_kind" + std::to_string(j)),
+            meshCall(g, c));
+    }
+  // Shapes: 2 and 4 columns, one row more, 0 x 0, 0 x 3, and counts with no
+  // data behind them.
+  for (std::size_t k = 0; k < 4; ++k)
+    for (int picked = 0; picked < 4; ++picked) {
+      MeshCall g;
+      g.descriptors = {{0}, {0}, {0}, {0}};
+      g.descriptors[k] = {0xF0, picked};
+      write(dir / (std::string(names[k]) + "_shape" + std::to_string(picked)),
+            meshCall(g, c));
+      g.descriptors[k] = {0xE0};
+      write(dir / (std::string(names[k]) + "_extra_row"), meshCall(g, c));
+    }
+  {
+    MeshCall g;
+    g.values = false;
+    g.flags = kMeshNoDirections;
+    g.nTag = kHugeTag + 13; // 2^31 faces
+    write(dir / "faces_2pow31", meshCall(g, c));
+    g.nTag = 12;
+    g.nvTag = kHugeTag + 6; // kMaxVertexCount + 1
+    write(dir / "vertices_above_limit", meshCall(g, c));
+    g.nvTag = kHugeTag + 2; // more than the stand-in holds
+    write(dir / "vertices_unbacked", meshCall(g, c));
+  }
+  // Non-finite vertices: one row, and seven.
+  for (int rows : {1, 7}) {
+    std::vector<Vec3> V = c.verts;
+    for (int r = 0; r < rows; ++r)
+      V[static_cast<std::size_t>(r)][static_cast<std::size_t>(r % 3)] =
+          r % 2 == 0 ? std::numeric_limits<double>::quiet_NaN()
+                     : std::numeric_limits<double>::infinity();
+    MeshCall g;
+    write(dir / ("nonfinite_" + std::to_string(rows)),
+          meshCall(g, c, nullptr, &V));
+  }
+  {
+    MeshCall g;
+    g.origin = {0, std::numeric_limits<double>::infinity(), 0};
+    write(dir / "origin_not_finite", meshCall(g, c));
+  }
+  // Face numbers: each invalid kind in one place of F, in both forms.
+  for (int which = 0; which < kInvalidCount; ++which) {
+    std::vector<int> F(36);
+    for (std::size_t i = 0; i < 12; ++i)
+      for (std::size_t k = 0; k < 3; ++k)
+        F[i + 12 * k] = c.faces[i][k];
+    F[4 + 12 * 1] = -which; // at F(5,2)
+    MeshCall g;
+    g.flags |= kMeshInvalidFaces;
+    write(dir / ("F_invalid_" + std::to_string(which)), meshCall(g, c, &F));
+    g.nrhs = 3;
+    g.nlhs = 1;
+    write(dir / ("closure_F_invalid_" + std::to_string(which)),
+          meshCall(g, c, &F));
+  }
+  // The closure check: closed, open, quick or not, bad counts and flags.
+  Mesh open = c;
+  open.faces.pop_back();
+  for (int nrhs : {2, 3})
+    for (int nlhs : {0, 1, 2}) {
+      MeshCall g;
+      g.nrhs = nrhs;
+      g.nlhs = nlhs;
+      const std::string name = "closure_nrhs" + std::to_string(nrhs) + "_nlhs" +
+                               std::to_string(nlhs);
+      write(dir / name, meshCall(g, c));
+      g.nTag = 11;
+      write(dir / (name + "_open"), meshCall(g, open));
+    }
+  {
+    MeshCall g;
+    g.nrhs = 3;
+    g.nlhs = 1;
+    g.quick = 0;
+    write(dir / "closure_quick0", meshCall(g, c));
+    g.flags = kMeshRawQuick;
+    write(dir / "closure_quick_raw", meshCall(g, c));
+    g.flags = kMeshRawCount;
+    write(dir / "closure_nv_raw", meshCall(g, c));
+    g.flags = 0;
+    g.nvTag = kHugeTag + 6; // nv above the limit
+    write(dir / "closure_nv_above_limit", meshCall(g, c));
+    g.nvTag = 0; // faces that name no vertex
+    write(dir / "closure_no_vertices", meshCall(g, c));
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -349,7 +553,9 @@ int main(int argc, char **argv) {
   const std::filesystem::path root(argv[1]);
   std::filesystem::create_directories(root / "core");
   std::filesystem::create_directories(root / "gateway");
+  std::filesystem::create_directories(root / "mesh_gateway");
   writeCoreSeeds(root / "core");
   writeGatewaySeeds(root / "gateway");
+  writeMeshGatewaySeeds(root / "mesh_gateway");
   return 0;
 }

@@ -2,6 +2,7 @@
 // every error it raises (and that none leaves a result behind), the result
 // slots it fills, and the limits of its 32-bit counts.
 #include "host/mex_api.h"
+#include "tests/host/host_test_support.h"
 #include "tests/host/stand_in_host.h"
 #include "tests/support/bits.h"
 #include "tests/support/host_calls.h"
@@ -9,67 +10,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
-
-namespace solidprops::support {
-// Names a case in gtest's messages instead of dumping its bytes.
-void PrintTo(const HostCase &c, std::ostream *os) { *os << c.name; }
-} // namespace solidprops::support
 
 namespace {
 
 using namespace solidprops::standin;
+using namespace solidprops::hosttest;
 
-using solidprops::support::ArgSpec;
 using solidprops::support::CornerMatrices;
 using solidprops::support::HostCase;
 using solidprops::support::hostCube;
 using solidprops::support::hostTetra;
 
-using Args = std::vector<const mxArray *>;
-
-Args hostInputs(const std::vector<ArgSpec> &specs) {
-  Args args;
-  for (const ArgSpec &a : specs) {
-    bool known = true;
-    args.push_back(solidprops::support::makeArgument(a, known));
-    EXPECT_TRUE(known) << a.arrayClass;
-  }
-  return args;
-}
-
 Args hostInputs(const CornerMatrices &m) {
-  return hostInputs(solidprops::support::callArgs(m));
+  return solidprops::hosttest::hostInputs(solidprops::support::callArgs(m));
 }
+using solidprops::hosttest::hostInputs;
 
-// Stands in every result slot before a call, so a written slot shows.
-mxArray sentinelArray{};
-mxArray *const kSentinel = &sentinelArray;
-
-struct Slots {
-  mxArray *plhs[4] = {kSentinel, kSentinel, kSentinel, kSentinel};
-};
-
-GatewayOutcome run(int nlhs, Slots &slots, Args args) {
-  return callGateway(mexFunction, nlhs, slots.plhs,
-                     static_cast<int>(args.size()), args.data());
-}
-
-class GatewayTest : public ::testing::Test {
-protected:
-  void SetUp() override { resetHost(); }
-  void TearDown() override {
-    EXPECT_TRUE(hostFaults().empty()) << hostFaults().front();
-    resetHost();
-  }
-};
+mxArray *const kSentinel = sentinel();
 
 std::vector<double> values(const mxArray *a) { return a->real; }
 
@@ -229,36 +190,17 @@ INSTANTIATE_TEST_SUITE_P(Nlhs, ResultCountTest, ::testing::Values(0, 1, 2, 3));
 // Refused calls: the shared table, each case at every result count of
 // resultCountsToRun, each keeping every invariant of refusalFaults.
 
-std::vector<HostCase> refusedCalls() {
-  std::vector<HostCase> calls;
-  for (const HostCase &c : solidprops::support::refusedCases())
-    for (int nout : solidprops::support::resultCountsToRun(c))
-      calls.push_back(solidprops::support::withResultCount(c, nout));
-  return calls;
-}
-
 class RefusedTest : public GatewayTest,
                     public ::testing::WithParamInterface<HostCase> {};
 
 TEST_P(RefusedTest, RaisesItsErrorBeforeAnyResultExists) {
-  const HostCase &c = GetParam();
-  const Args args = hostInputs(c.args);
-  Slots slots;
-  const GatewayOutcome outcome = run(c.nout, slots, args);
-  for (const std::string &fault : solidprops::support::refusalFaults(
-           c, outcome, slots.plhs, 4, kSentinel, args))
-    ADD_FAILURE() << fault;
-}
-
-std::string caseName(const ::testing::TestParamInfo<HostCase> &param) {
-  std::string name;
-  for (char ch : param.param.name)
-    name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
+  expectRefusal(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedTest,
-                         ::testing::ValuesIn(refusedCalls()), caseName);
+                         ::testing::ValuesIn(atEveryResultCount(
+                             solidprops::support::refusedCases())),
+                         caseName<HostCase>);
 
 // V = kMaxVertexCount passes the count check, and 3V is formed correctly:
 // the stand-in then refuses to allocate the 17 GB grads.

@@ -10,7 +10,7 @@ function status = run_host_tests(groups)
 r = struct('passed', 0, 'failed', 0);
 if nargin < 1
   groups = {@check_tetra, @check_cube, @check_fewer_outputs, ...
-            @check_accepted_shapes, @check_refused};
+            @check_accepted_shapes, @check_refused, @check_mesh_refused};
 end
 for g = 1:numel(groups)
   try
@@ -93,13 +93,30 @@ end
 
 function r = check_refused(r)
 good = host_test_mesh('cube');
-[p, g, d] = solidprops(good{:});
-reference = {p, g, d};
-cases = solidprops_refused_cases();
+r = check_table(r, solidprops_refused_cases(), @solidprops, ...
+                @() solidprops(good{:}));
+end
+
+% solidpropsMeshMex's table, the good call the cube as V, F, D, O = [].
+function r = check_mesh_refused(r)
+good = host_test_mesh('cube');
+V = zeros(8, 3);
+for k = 1:3
+  V(good{4}(:, k), :) = good{k};
+end
+r = check_table(r, mesh_refused_cases(), @solidpropsMeshMex, ...
+                @() solidpropsMeshMex(V, good{4}, good{5}, []));
+end
+
+% Every case of a table: its identifier, the end of its message, no output
+% assigned; then the host is still alive and the next good call still right.
+function r = check_table(r, cases, fn, goodCall)
+reference = cell(1, 3);
+[reference{:}] = goodCall();
 for c = 1:size(cases, 1)
   [name, nout, args, id, message] = cases{c, :};
   before = num2cell(-(1:max(nout, 1)));   % stand-ins that an error must leave
-  [out, err] = call_solidprops(before, nout, args);
+  [out, err] = call_solidprops(before, nout, args, fn);
   if isempty(err)
     r = expect_true(r, false, name, 'was accepted');
   else
@@ -110,10 +127,11 @@ for c = 1:size(cases, 1)
                        err.message, message));
     r = expect_true(r, isequal(out, before), name, 'an output was assigned');
   end
-  % The host is still alive and the next good call still right.
-  [p, g, d] = solidprops(good{:});
-  r = expect_true(r, same_bits(p, reference{1}) && same_bits(g, reference{2}) && ...
-             same_bits(d, reference{3}), [name ': next call']);
+  next = cell(1, 3);
+  [next{:}] = goodCall();
+  r = expect_true(r, same_bits(next{1}, reference{1}) && ...
+             same_bits(next{2}, reference{2}) && ...
+             same_bits(next{3}, reference{3}), [name ': next call']);
 end
 end
 

@@ -15,6 +15,7 @@ struct HostState {
   std::vector<CallRecord> log;
   std::vector<std::string> faults;
   std::int64_t elementLimit = kDefaultElementLimit;
+  double resultFill = std::numeric_limits<double>::quiet_NaN();
 };
 
 HostState &state() {
@@ -71,6 +72,7 @@ void resetHost() {
   host.log.clear();
   host.faults.clear();
   host.elementLimit = kDefaultElementLimit;
+  host.resultFill = std::numeric_limits<double>::quiet_NaN();
 }
 
 mxArray *makeDouble(mwSize rows, mwSize cols, std::vector<double> values) {
@@ -96,6 +98,8 @@ mxArray *makeUnbacked(mwSize rows, mwSize cols) {
 }
 
 void setElementLimit(std::int64_t elements) { state().elementLimit = elements; }
+
+void setResultFill(double value) { state().resultFill = value; }
 
 GatewayOutcome callGateway(Gateway gateway, int nlhs, mxArray *plhs[], int nrhs,
                            const mxArray *prhs[]) {
@@ -170,10 +174,9 @@ mxArray *mxCreateDoubleMatrix_700(std::int32_t rows, std::int32_t cols,
   }
   const mwSize m = static_cast<mwSize>(rows);
   const mwSize n = static_cast<mwSize>(cols);
-  mxArray *array = adopt(
-      {ArrayClass::Double, false, false, m, n, true,
-       std::vector<double>(m * n, std::numeric_limits<double>::quiet_NaN()),
-       true, false});
+  mxArray *array =
+      adopt({ArrayClass::Double, false, false, m, n, true,
+             std::vector<double>(m * n, state().resultFill), true, false});
   logCall(HostCall::CreateDoubleMatrix, array, rows, cols);
   return array;
 }

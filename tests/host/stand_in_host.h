@@ -97,7 +97,8 @@ struct mxArray {
 
 namespace solidprops::standin {
 
-/// Frees every array and clears the log, the faults and the element limit.
+/// Frees every array and clears the log, the faults, the element limit and
+/// the fill of new matrices.
 void resetHost();
 
 /// A real, full double matrix holding values (column-major, rows * cols of
@@ -116,6 +117,12 @@ mxArray *makeUnbacked(mwSize rows, mwSize cols);
 /// mxCreateDoubleMatrix_700 refuses matrices of more elements, raising
 /// "standin:outOfMemory" as a host does when memory runs out. Default: 2^28.
 void setElementLimit(std::int64_t elements);
+
+/// What mxCreateDoubleMatrix_700 fills new matrices with; resetHost brings
+/// back the default, the host's NaN. A fuzzer sets a signalling NaN, which
+/// no arithmetic delivers, so that an element left unwritten is told from a
+/// NaN result.
+void setResultFill(double value);
 
 /// Runs the gateway once, catching the host error that ends it.
 GatewayOutcome callGateway(Gateway gateway, int nlhs, mxArray *plhs[], int nrhs,

@@ -2,9 +2,12 @@ function status = run_stress_tests(mode)
 % RUN_STRESS_TESTS  Many calls of solidprops in one host process.
 %   STATUS = RUN_STRESS_TESTS() calls solidprops over and over on meshes from
 %   4 to 4,000,000 triangles, with 0 to 3 outputs, and after every call one
-%   of the refused calls of SOLIDPROPS_REFUSED_CASES, in turn. It checks that
-%   every result is bit for bit the first one of its mesh, that every refused
-%   call raises its identifier, and that the resident size of the process
+%   of the refused calls of SOLIDPROPS_REFUSED_CASES, in turn; then, on the
+%   same meshes as vertex and face lists, solidpropsMesh and
+%   solidpropsMeshMex in turn, each followed by one of the refused calls of
+%   MESH_REFUSED_CASES. It checks that every result is bit for bit the first
+%   one of its mesh and form, that every refused call raises its identifier,
+%   and that the resident size of the process
 %   (VmRSS) does not grow by more than a stated tolerance from the end of the
 %   first two rounds, the warm-up, to the end of the last. Then it checks the
 %   vertex count limit: D of 71,582,789 rows (1.7 GB) is refused, D of
@@ -40,8 +43,11 @@ else
 end
 cases = solidprops_refused_cases();
 nextCase = 1;
+meshCases = mesh_refused_cases();
+nextMeshCase = 1;
 
 reference = cell(size(meshes, 1), 1);
+meshReference = cell(size(meshes, 1), 1);
 for m = 1:size(meshes, 1)
   args = meshes{m, 2};
   [p, g, d] = solidprops(args{:});
@@ -49,33 +55,44 @@ for m = 1:size(meshes, 1)
   reference{m} = {p, g, d};
   fprintf('%-16s N = %8d, V = %8d, Vol = %.15g\n', meshes{m, 1}, ...
           size(args{1}, 1), size(args{5}, 1), p(1));
+  mesh = mesh_form(args);
+  [p, g, d] = solidpropsMeshMex(mesh{:}, []);
+  r.calls = r.calls + 1;
+  meshReference{m} = {p, g, d};
 end
-clear p g d args
+clear p g d args mesh
 
 for round = 1:rounds
   for m = 1:size(meshes, 1)
     args = meshes{m, 2};
     for k = 1:meshes{m, 3}
       nout = mod(k + round, 4);   % 0, 1, 2 and 3 outputs in turn
-      out = cell(1, 3);
-      if nout == 0
-        solidprops(args{:});
-        out{1} = ans; %#ok<NOANS>
-      else
-        [out{1:nout}] = solidprops(args{:});
-      end
-      r.calls = r.calls + 1;
-      same = true;
-      for j = 1:max(nout, 1)
-        same = same && same_bits(out{j}, reference{m}{j});
-      end
-      r = expect_true(r, same, sprintf('%s, round %d, call %d, %d outputs', ...
-                                  meshes{m, 1}, round, k, nout), ...
-                 'result differs from the first call');
-      clear out
-
+      r = call_and_compare(r, @() solidprops(args{:}), nout, reference{m}, ...
+          sprintf('%s, round %d, call %d, %d outputs', meshes{m, 1}, ...
+                  round, k, nout));
       [r, refusedById, nextCase] = call_refused(r, refusedById, cases, nextCase);
     end
+
+    % The mesh form: the toolbox function and its compiled half in turn,
+    % D given, O = [] (the default point).
+    mesh = mesh_form(args);
+    for k = 1:meshes{m, 3}
+      nout = mod(k + round, 4);
+      if mod(k, 2) == 0
+        fn = @() solidpropsMesh(mesh{:});
+        form = 'solidpropsMesh';
+      else
+        fn = @() solidpropsMeshMex(mesh{:}, []);
+        form = 'solidpropsMeshMex';
+      end
+      r = call_and_compare(r, fn, nout, meshReference{m}, ...
+          sprintf('%s, %s, round %d, call %d, %d outputs', meshes{m, 1}, ...
+                  form, round, k, nout));
+      clear fn
+      [r, refusedById, nextMeshCase] = call_refused(r, refusedById, ...
+          meshCases, nextMeshCase, @solidpropsMeshMex);
+    end
+    clear mesh
   end
   if full && round <= 2
     % Every allocation the rounds make has been made twice: after the first
@@ -92,6 +109,10 @@ end
 for c = 1:size(cases, 1)
   [r, refusedById] = call_refused(r, refusedById, cases, c);
 end
+for c = 1:size(meshCases, 1)
+  [r, refusedById] = call_refused(r, refusedById, meshCases, c, ...
+                                  @solidpropsMeshMex);
+end
 
 if full
   rssEnd = resident_kb();
@@ -103,7 +124,7 @@ if full
                      rssWarm, rssEnd, toleranceKb));
   fprintf('resident size after the warm-up round %d kB, after the last %d kB (tolerance %d kB)\n', ...
           rssWarm, rssEnd, toleranceKb);
-  clear reference meshes
+  clear reference meshReference meshes
   [r, refusedById] = check_large_counts(r, refusedById);
 end
 
@@ -119,11 +140,32 @@ end
 
 % ---------------------------------------------------------------------------
 
-% One refused case, and its identifier counted.
-function [r, byId, nextCase] = call_refused(r, byId, cases, c)
+% One call of fn with nout outputs (0: ans), each result bit for bit the
+% one of the first call.
+function r = call_and_compare(r, fn, nout, want, label)
+out = cell(1, 3);
+if nout == 0
+  fn();
+  out{1} = ans; %#ok<NOANS>
+else
+  [out{1:nout}] = fn();
+end
+r.calls = r.calls + 1;
+same = true;
+for j = 1:max(nout, 1)
+  same = same && same_bits(out{j}, want{j});
+end
+r = expect_true(r, same, label, 'result differs from the first call');
+end
+
+% One refused case of solidprops (or of fn), and its identifier counted.
+function [r, byId, nextCase] = call_refused(r, byId, cases, c, fn)
+if nargin < 5
+  fn = @solidprops;
+end
 [name, nout, args, id] = cases{c, 1:4};
 nextCase = mod(c, size(cases, 1)) + 1;
-[~, err] = call_solidprops(cell(1, max(nout, 1)), nout, args);
+[~, err] = call_solidprops(cell(1, max(nout, 1)), nout, args, fn);
 if isempty(err)
   r = expect_true(r, false, ['refused: ' name], 'was accepted');
 else
@@ -194,6 +236,17 @@ d = vertex(i, j + 1);
 F = [a, b, c; a, c, d];
 D = reshape(0.25 + 0.125 * mod(0:3*n*m-1, 7), n * m, 3);
 args = {X(F(:, 1), :), X(F(:, 2), :), X(F(:, 3), :), F, D};
+end
+
+% The corner inputs {P1, P2, P3, T, D} as {V, F, D}: each vertex's row of V
+% from the corners that name it.
+function mesh = mesh_form(args)
+[P1, P2, P3, T, D] = args{:};
+V = zeros(size(D, 1), 3);
+V(T(:, 1), :) = P1;
+V(T(:, 2), :) = P2;
+V(T(:, 3), :) = P3;
+mesh = {V, T, D};
 end
 
 function kb = resident_kb()

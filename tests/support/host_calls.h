@@ -36,6 +36,8 @@ std::vector<ArgSpec> callArgs(const CornerMatrices &c);
 struct HostCase {
   std::string name;
   int nout = 3;
+  /// The most results the call form gives: 3, or 1 for the closure check.
+  int maxResults = 3;
   std::vector<ArgSpec> args;
   bool refused = false;
   std::string id, message; ///< when refused: exactly these

@@ -34,9 +34,36 @@ std::string noVertexMessage(int row, int corner, const std::string &shown);
 /// count it is written for (3, or 4 for the output count).
 std::vector<HostCase> refusedCases();
 
-/// The result counts each case is run at: 0, 1 and 3, so that no test of the
-/// gateway is skipped for calls with fewer results; a case about the result
-/// count keeps its own.
+// ---------------------------------------------------------------------------
+// solidpropsMeshMex: the mesh form (V, F, D, O) and the closure check
+// (F, nv[, quick]).
+
+std::string meshInputCountMessage();
+std::string meshOutputCountMessage();
+std::string closureOutputCountMessage();
+/// "it is rows x cols", as the host reports them.
+std::string meshVerticesMessage(std::uint64_t rows, std::uint64_t cols);
+std::string meshFacesMessage(std::uint64_t rows, std::uint64_t cols);
+std::string meshDirectionsMessage(std::uint64_t nv, std::uint64_t rows,
+                                  std::uint64_t cols);
+std::string meshOriginMessage();
+std::string faceCountMessage(std::uint64_t rows);
+std::string meshVertexCountMessage(std::uint64_t rows);
+/// rows: the first min(count, 5) rows of V, 1-based.
+std::string nonFiniteVertexMessage(const std::vector<int> &rows, int count);
+/// Face r, corner c, 1-based; nv = 0 gives the no-vertex wording.
+std::string faceIndexMessage(int face, int corner, const std::string &shown,
+                             std::int64_t nv);
+std::string vertexCountMessage();
+std::string closureFlagMessage();
+
+/// The table of solidpropsMeshMex, every mesh-form case starting from the
+/// cube with D and O = [], every closure case from the cube's F and nv = 8.
+std::vector<HostCase> meshRefusedCases();
+
+/// The result counts each case is run at: 0, 1 and 3 (0 and 1 for the
+/// closure check), so that no test of the gateway is skipped for calls with
+/// fewer results; a case about the result count keeps its own.
 std::vector<int> resultCountsToRun(const HostCase &c);
 /// The case with another result count, its name saying which.
 HostCase withResultCount(HostCase c, int nout);

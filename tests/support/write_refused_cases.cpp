@@ -1,12 +1,17 @@
-// Writes solidprops_refused_cases.m, the Octave tests' table of refused
-// calls, from refusedCases() (refused_calls.cpp), each case at every result
-// count of resultCountsToRun and only those whose arguments a host can hold.
-// Usage: write_refused_cases <file.m>
+// Writes solidprops_refused_cases.m and mesh_refused_cases.m, the Octave
+// tests' tables of refused calls of solidprops and solidpropsMeshMex, from
+// refusedCases() and meshRefusedCases() (refused_calls.cpp), each case at
+// every result count of resultCountsToRun and only those whose arguments a
+// host can hold.
+// Usage: write_refused_cases <solidprops_refused_cases.m>
+// <mesh_refused_cases.m>
 #include "tests/support/refused_calls.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,36 +68,38 @@ std::string argument(const ArgSpec &a) {
   return a.arrayClass + "(" + x + ")"; // single, int32, uint8
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FILE.m\n", argv[0]);
-    return 2;
-  }
-  std::FILE *out = std::fopen(argv[1], "w");
+// One table as the function named after the file.
+bool writeTable(const char *path, const char *gateway,
+                const std::vector<HostCase> &table) {
+  std::FILE *out = std::fopen(path, "w");
   if (out == nullptr) {
-    std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    return 1;
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return false;
   }
-  std::fputs(
-      "function cases = solidprops_refused_cases()\n"
-      "% SOLIDPROPS_REFUSED_CASES  Every call that solidprops must refuse.\n"
-      "%   CASES = SOLIDPROPS_REFUSED_CASES() returns a cell array with one "
-      "row per\n"
-      "%   case and the columns\n"
-      "%     1 name     short name of the case\n"
-      "%     2 nout     number of outputs asked for\n"
-      "%     3 args     cell array of the inputs\n"
-      "%     4 id       the error identifier, exactly\n"
-      "%     5 message  the end of the error message (hosts may prefix it)\n"
-      "%   Written at build time by tests/support/write_refused_cases.cpp "
+  std::string name = path;
+  name = name.substr(name.find_last_of('/') + 1);
+  name = name.substr(0, name.rfind(".m"));
+  std::string upper;
+  for (char ch : name)
+    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  std::fprintf(
+      out,
+      "function cases = %s()\n"
+      "%% %s  Every call that %s must refuse.\n"
+      "%%   CASES = %s() returns a cell array with one row per\n"
+      "%%   case and the columns\n"
+      "%%     1 name     short name of the case\n"
+      "%%     2 nout     number of outputs asked for\n"
+      "%%     3 args     cell array of the inputs\n"
+      "%%     4 id       the error identifier, exactly\n"
+      "%%     5 message  the end of the error message (hosts may prefix it)\n"
+      "%%   Written at build time by tests/support/write_refused_cases.cpp "
       "from the\n"
-      "%   table of tests/support/refused_calls.cpp, which the C++ tests run "
+      "%%   table of tests/support/refused_calls.cpp, which the C++ tests run "
       "too.\n"
       "cases = {\n",
-      out);
-  for (const HostCase &c : solidprops::support::refusedCases()) {
+      name.c_str(), upper.c_str(), gateway, upper.c_str());
+  for (const HostCase &c : table) {
     if (!solidprops::support::hostCanHold(c))
       continue;
     for (int nout : solidprops::support::resultCountsToRun(c)) {
@@ -106,5 +113,20 @@ int main(int argc, char **argv) {
     }
   }
   std::fputs("};\nend\n", out);
-  return std::fclose(out) == 0 ? 0 : 1;
+  return std::fclose(out) == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s SOLIDPROPS_CASES.m MESH_CASES.m\n",
+                 argv[0]);
+    return 2;
+  }
+  const bool ok =
+      writeTable(argv[1], "solidprops", solidprops::support::refusedCases()) &&
+      writeTable(argv[2], "solidpropsMeshMex",
+                 solidprops::support::meshRefusedCases());
+  return ok ? 0 : 1;
 }

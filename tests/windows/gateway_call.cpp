@@ -1,5 +1,6 @@
 #include "tests/windows/gateway_call.h"
 
+#include "tests/support/bits.h"
 #include "tests/support/refused_calls.h"
 
 #include <algorithm>
@@ -85,8 +86,14 @@ Outcome callOnce(Gateway gateway, const support::HostCase &c,
   for (const std::string &fault : hostFaults())
     failures.add(c.name, "host fault: " + fault);
 
+  // 10 x 1, 10 x 3V and 10 x V, V the rows of D (solidprops) or of V
+  // (solidpropsMeshMex); the closure check's report is the caller's to
+  // compare.
   const int stored = std::max(c.nout, 1);
-  const mwSize V = c.args.size() == 5 ? c.args[4].rows : 0;
+  const bool closure = c.maxResults == 1;
+  const mwSize V = c.args.size() == 5   ? c.args[4].rows
+                   : c.args.size() == 4 ? c.args[0].rows
+                                        : 0;
   const mwSize wantCols[3] = {1, 3 * V, V};
   for (std::size_t k = 0; k < slots.size(); ++k) {
     const std::string slot = "slot " + std::to_string(k);
@@ -102,7 +109,7 @@ Outcome callOnce(Gateway gateway, const support::HostCase &c,
     }
     if (a->destroyed)
       failures.add(c.name, slot + " holds a destroyed matrix");
-    if (k < 3 && (a->rows != 10 || a->cols != wantCols[k]))
+    if (!closure && k < 3 && (a->rows != 10 || a->cols != wantCols[k]))
       failures.add(c.name, slot + " has the wrong size");
     out.values.push_back(a->real);
     out.rows.push_back(a->rows);
@@ -112,6 +119,17 @@ Outcome callOnce(Gateway gateway, const support::HostCase &c,
     if (std::find(slots.begin(), slots.end(), a) == slots.end())
       failures.add(c.name, "a matrix was created that no slot holds");
   return out;
+}
+
+void checkNextGoodCall(Gateway gateway, const support::HostCase &reference,
+                       const Outcome &want, const std::string &after,
+                       Failures &failures) {
+  const Outcome next = callOnce(gateway, reference, failures);
+  bool same = !next.failed && next.values.size() == want.values.size();
+  for (std::size_t k = 0; same && k < next.values.size(); ++k)
+    same = support::sameBits(next.values[k], want.values[k]);
+  if (!same)
+    failures.add(after, "the next good call gave other results");
 }
 
 } // namespace solidprops::hostcases

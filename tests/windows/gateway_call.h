@@ -23,10 +23,16 @@ struct Outcome {
 /// Calls the gateway with every check that holds for any call: the host saw
 /// no misuse; a refused call keeps every invariant of refusalFaults (unless
 /// the host itself refused after a result was stored); an accepted call
-/// stores the slots asked for (always the first) and nothing else, and
-/// every matrix it created is stored.
+/// stores the slots asked for (always the first) and nothing else, each of
+/// its size, and every matrix it created is stored.
 Outcome callOnce(standin::Gateway gateway, const support::HostCase &c,
                  Failures &failures);
+
+/// The host goes on after an error: the next good call, reference, still
+/// gives the bits of want.
+void checkNextGoodCall(standin::Gateway gateway,
+                       const support::HostCase &reference, const Outcome &want,
+                       const std::string &after, Failures &failures);
 
 } // namespace solidprops::hostcases
 

@@ -29,6 +29,14 @@ namespace solidprops::hostcases {
 /// status: 0 when every check passed.
 int runHostCases(standin::Gateway gateway, const std::string &transcriptPath);
 
+/// The same for solidpropsMeshMex: its accepted calls of both forms at
+/// every result count, against the models of tests/support/mesh_calls.h
+/// and, for the mesh form, every evaluation path of the core linked into
+/// this program; every call of its refused-call table, each followed by a
+/// good call.
+int runMeshHostCases(standin::Gateway gateway,
+                     const std::string &transcriptPath);
+
 } // namespace solidprops::hostcases
 
 #endif // SOLIDPROPS_TESTS_WINDOWS_HOST_CASE_RUNNER_H

@@ -1,5 +1,6 @@
 // The host test cases in this program, with the gateway and the stand-in
 // host linked in: the Linux transcript that the Windows harness must match.
+// Built once per gateway: with SOLIDPROPS_MESH_CASES for solidpropsMeshMex.
 #include "host/mex_api.h"
 #include "tests/windows/host_case_runner.h"
 
@@ -10,5 +11,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: %s TRANSCRIPT\n", argv[0]);
     return 2;
   }
+#ifdef SOLIDPROPS_MESH_CASES
+  return solidprops::hostcases::runMeshHostCases(mexFunction, argv[1]);
+#else
   return solidprops::hostcases::runHostCases(mexFunction, argv[1]);
+#endif
 }

@@ -100,14 +100,7 @@ int runHostCases(standin::Gateway gateway, const std::string &transcriptPath) {
       continue;
     }
     ++refused;
-    // The host goes on after an error: the next good call is still right.
-    const Outcome next = callOnce(gateway, reference, failures);
-    bool same =
-        !next.failed && next.values.size() == referenceOutcome.values.size();
-    for (std::size_t k = 0; same && k < next.values.size(); ++k)
-      same = support::sameBits(next.values[k], referenceOutcome.values[k]);
-    if (!same)
-      failures.add(c.name, "the next good call gave other results");
+    checkNextGoodCall(gateway, reference, referenceOutcome, c.name, failures);
   }
 
   const std::vector<support::CornerMatrices> meshes = generatedMeshes();

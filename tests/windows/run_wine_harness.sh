@@ -9,9 +9,11 @@
 # Wine runs headless in a prefix of its own, made anew for every run under
 # WORK_DIR; its wineserver is stopped and the prefix removed afterwards.
 #
-# Usage: run_wine_harness.sh WINE WINESERVER WORK_DIR LINUX_RUNNER HARNESS LIBRARY
+# Usage: run_wine_harness.sh WINE WINESERVER WORK_DIR LINUX_RUNNER HARNESS LIBRARY [--mesh]
+#   --mesh: LIBRARY is solidpropsMeshMex.mexw64, whose cases the harness runs.
 set -euo pipefail
 wine=$1 wineserver=$2 work=$3 linux_runner=$4 harness=$5 library=$6
+mode=("${@:7}")
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -33,7 +35,7 @@ echo "== Linux: $linux_runner"
 echo "== Windows under wine: $harness"
 start=$(date +%s%N)
 status=0
-"$wine" "$harness" "Z:$library" "Z:$work/windows.txt" ||
+"$wine" "$harness" "${mode[@]}" "Z:$library" "Z:$work/windows.txt" ||
   status=$?
 echo "wine run: $(((($(date +%s%N) - start) / 1000000))) ms, new prefix included"
 if [ "$status" -ne 0 ]; then

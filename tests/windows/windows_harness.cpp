@@ -1,5 +1,6 @@
-// The Windows test host: loads solidprops.mexw64 as a host does, finds its
-// mexFunction and runs the host test cases through it. Its host calls go to
+// The Windows test host: loads solidprops.mexw64 (or with --mesh
+// solidpropsMeshMex.mexw64) as a host does, finds its mexFunction and runs
+// the host test cases of that library through it. Its host calls go to
 // the stand-in host of tests/host, built as libmx.dll (every call but the
 // error call) and libmex.dll (the error call, forwarded to libmx.dll); both
 // lie beside this program, where the loader looks first for the library's
@@ -18,9 +19,16 @@
 
 #include <cstdio>
 
+#include <cstring>
+
 int main(int argc, char **argv) {
+  const bool mesh = argc == 4 && std::strcmp(argv[1], "--mesh") == 0;
+  if (mesh) {
+    --argc;
+    ++argv;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s LIBRARY TRANSCRIPT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--mesh] LIBRARY TRANSCRIPT\n", argv[0]);
     return 2;
   }
   HMODULE library = LoadLibraryA(argv[1]);
@@ -42,8 +50,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s did not load libmx.dll and libmex.dll\n", argv[1]);
     return 2;
   }
-  const int status = solidprops::hostcases::runHostCases(
-      reinterpret_cast<solidprops::standin::Gateway>(entry), argv[2]);
+  const auto gateway = reinterpret_cast<solidprops::standin::Gateway>(entry);
+  const int status =
+      mesh ? solidprops::hostcases::runMeshHostCases(gateway, argv[2])
+           : solidprops::hostcases::runHostCases(gateway, argv[2]);
   FreeLibrary(library);
   return status;
 }

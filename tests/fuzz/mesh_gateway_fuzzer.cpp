@@ -1,0 +1,280 @@
+// Fuzz target: solidpropsMeshMex's mexFunction through the stand-in host, in
+// both its forms, the mesh form (V, F, D, O) and the closure check
+// (F, nv[, quick]), with any argument and result count, class, shape (counts
+// up to 2^64 - 1 that hold no data) and values (fuzz_input.h): non-finite
+// vertices, invalid face numbers, counts that are not counts.
+//
+// The target predicts each call's outcome from its own model of the
+// gateway's tests, in their order, and requires:
+//   - a refused call raises the identifier and message of the refused-call
+//     table's message functions and keeps every invariant of refusalFaults;
+//   - an accepted mesh call creates the first max(nlhs, 1) of 10 x 1,
+//     10 x 3nv and 10 x nv, writes every element, and gives the bits of the
+//     straightforward corner form on the corners of V - O with O added back
+//     to the centroid (mesh_calls.h); an accepted closure check gives the
+//     report of the core's checkSurfaceClosure, or 0 x 0 for quick = 1 on
+//     balanced edges;
+//   - the inputs are never changed and the host records no misuse.
+// Inputs that a real host would hold but the stand-in cannot (vertex or face
+// lists longer than kBackedRows that the gateway reads) are skipped, and so
+// are closure checks of more than kLargestClosureCount vertices, whose
+// scratch would take most of the time.
+#include "core/mass_properties.h"
+#include "host/mex_api.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/gateway_args.h"
+#include "tests/fuzz/guarded_buffer.h"
+#include "tests/host/stand_in_host.h"
+#include "tests/support/mesh_calls.h"
+#include "tests/support/refused_calls.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace solidprops::fuzz {
+namespace {
+
+using standin::GatewayOutcome;
+
+constexpr double kLargestClosureCount = 65536;
+
+struct Call {
+  int nrhs = 0, nlhs = 0;
+  bool closure = false;
+  int flags = 0;
+  mwSize nv = 0, N = 0;
+  std::vector<Arg> args;
+};
+
+Call decode(ByteReader &in) {
+  Call c;
+  const int counts = in.byte();
+  c.nrhs = kMeshArgumentCounts[counts & 15];
+  c.closure = c.nrhs == 2 || c.nrhs == 3;
+  c.nlhs = c.closure ? kClosureResultCounts[(counts >> 4) & 7]
+                     : kResultCounts[(counts >> 4) & 7];
+  c.flags = in.byte();
+  c.nv = countFromTag(in.byte());
+  c.N = countFromTag(in.byte());
+
+  // The expected shapes: V nv x 3, F N x 3, D nv x 3 or [], O 1 x 3, 3 x 1
+  // or []; F N x 3, nv and quick 1 x 1.
+  const int origin = (c.flags >> kMeshOriginShift) & 3;
+  const mwSize oRows = origin == 1 ? 1 : origin == 2 ? 3 : 0;
+  const mwSize oCols = origin == 1 ? 3 : origin == 2 ? 1 : 0;
+  const bool noD = (c.flags & kMeshNoDirections) != 0;
+  const mwSize shapes[2][4][2] = {
+      {{c.nv, 3},
+       {c.N, 3},
+       {noD ? 0 : c.nv, noD ? mwSize{0} : mwSize{3}},
+       {oRows, oCols}},
+      {{c.N, 3}, {1, 1}, {1, 1}, {1, 1}}};
+  for (int k = 0; k < c.nrhs; ++k) {
+    const mwSize *shape = shapes[c.closure ? 1 : 0][k < 4 ? k : 3];
+    c.args.push_back(decodeArg(in, shape[0], shape[1]));
+  }
+
+  // Values. Face numbers are for the vertex count they are checked against:
+  // V's rows, or the closure check's nv tag.
+  std::int32_t nv = 0;
+  const mwSize countRows = c.closure        ? c.nv
+                           : c.args.empty() ? 0
+                                            : c.args[0].rows;
+  if (countRows <= static_cast<mwSize>(kMaxVertexCount))
+    nv = static_cast<std::int32_t>(countRows);
+  const bool invalid = (c.flags & kMeshInvalidFaces) != 0;
+  const int faces = c.closure ? 0 : 1;
+  for (int k = 0; k < c.nrhs; ++k) {
+    std::vector<double> &values = c.args[static_cast<std::size_t>(k)].values;
+    for (double &v : values) {
+      if (k == faces)
+        v = in.vertexNumber(nv, invalid);
+      else if (c.closure && k == 1 && (c.flags & kMeshRawCount) == 0)
+        v = static_cast<double>(c.nv);
+      else if (c.closure && k == 2 && (c.flags & kMeshRawQuick) == 0)
+        v = in.byte() & 1;
+      else
+        v = in.coordinate();
+    }
+  }
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// What the gateway must do with a call.
+
+Expected skip() {
+  Expected e;
+  e.skip = true;
+  return e;
+}
+
+bool isEmpty(const Arg &a) { return a.rows == 0 && a.cols == 0; }
+
+// Three elements, counted without wrapping.
+bool holdsThree(const Arg &a) {
+  return (a.rows == 1 && a.cols == 3) || (a.rows == 3 && a.cols == 1);
+}
+
+bool isCount(double x) {
+  return x >= 0.0 && x <= static_cast<double>(kMaxVertexCount) &&
+         std::floor(x) == x;
+}
+
+Expected findBadFace(const Arg &F, std::int32_t nv) {
+  return findInvalidNumber(F, nv, "solidprops:faceIndex");
+}
+
+Expected predictClosure(const Call &c) {
+  static const char *const names[3] = {"F", "nv", "quick"};
+  if (c.nlhs > 1)
+    return refuse("solidprops:outputCount",
+                  support::closureOutputCountMessage());
+  for (int k = 0; k < c.nrhs; ++k)
+    if (!c.args[static_cast<std::size_t>(k)].realFullDouble())
+      return refuse("solidprops:inputType",
+                    support::inputTypeMessage(names[k]));
+  const Arg &F = c.args[0], &nv = c.args[1];
+  if (F.cols != 3)
+    return refuse("solidprops:meshFaces",
+                  support::meshFacesMessage(F.rows, F.cols));
+  if (nv.rows != 1 || nv.cols != 1 || !isCount(nv.values[0]))
+    return refuse("solidprops:vertexCount", support::vertexCountMessage());
+  if (F.rows > static_cast<mwSize>(kMaxTriangleCount))
+    return refuse("solidprops:tooManyTriangles",
+                  support::faceCountMessage(F.rows));
+  if (c.nrhs == 3) {
+    const Arg &quick = c.args[2];
+    if (quick.rows != 1 || quick.cols != 1 ||
+        !(quick.values[0] == 0.0 || quick.values[0] == 1.0))
+      return refuse("solidprops:closureFlag", support::closureFlagMessage());
+  }
+  if (!F.backed)
+    return skip();
+  const Expected e = findBadFace(F, static_cast<std::int32_t>(nv.values[0]));
+  if (!e.refused && nv.values[0] > kLargestClosureCount)
+    return skip();
+  return e;
+}
+
+Expected predict(const Call &c) {
+  static const char *const names[4] = {"V", "F", "D", "O"};
+  if (c.nrhs != 2 && c.nrhs != 3 && c.nrhs != 4)
+    return refuse("solidprops:inputCount", support::meshInputCountMessage());
+  if (c.closure)
+    return predictClosure(c);
+  if (c.nlhs > 3)
+    return refuse("solidprops:outputCount", support::meshOutputCountMessage());
+  for (int k = 0; k < 4; ++k)
+    if (!c.args[static_cast<std::size_t>(k)].realFullDouble())
+      return refuse("solidprops:inputType",
+                    support::inputTypeMessage(names[k]));
+  const Arg &V = c.args[0], &F = c.args[1], &D = c.args[2], &O = c.args[3];
+  if (V.cols != 3)
+    return refuse("solidprops:meshVertices",
+                  support::meshVerticesMessage(V.rows, V.cols));
+  if (F.cols != 3)
+    return refuse("solidprops:meshFaces",
+                  support::meshFacesMessage(F.rows, F.cols));
+  if (!isEmpty(D) && (D.rows != V.rows || D.cols != 3))
+    return refuse("solidprops:meshDirections",
+                  support::meshDirectionsMessage(V.rows, D.rows, D.cols));
+  if (!isEmpty(O) && !holdsThree(O))
+    return refuse("solidprops:meshOrigin", support::meshOriginMessage());
+  if (F.rows > static_cast<mwSize>(kMaxTriangleCount))
+    return refuse("solidprops:tooManyTriangles",
+                  support::faceCountMessage(F.rows));
+  if (V.rows > static_cast<mwSize>(kMaxVertexCount))
+    return refuse("solidprops:tooManyVertices",
+                  support::meshVertexCountMessage(V.rows));
+  if (!V.backed || !F.backed)
+    return skip();
+
+  const std::size_t nv = static_cast<std::size_t>(V.rows);
+  std::vector<int> rows;
+  int count = 0;
+  for (std::size_t v = 0; v < nv; ++v)
+    if (!std::isfinite(V.values[v]) || !std::isfinite(V.values[v + nv]) ||
+        !std::isfinite(V.values[v + 2 * nv])) {
+      if (++count <= 5)
+        rows.push_back(static_cast<int>(v) + 1);
+    }
+  if (count > 0)
+    return refuse("solidprops:nonFiniteVertex",
+                  support::nonFiniteVertexMessage(rows, count));
+  const Expected e = findBadFace(F, static_cast<std::int32_t>(nv));
+  if (e.refused)
+    return e;
+  if (!isEmpty(O))
+    for (double x : O.values)
+      if (!std::isfinite(x))
+        return refuse("solidprops:meshOrigin", support::meshOriginMessage());
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+
+void checkRefused(const Expected &e, const GatewayOutcome &outcome,
+                  const GatewayCall &call) {
+  require(outcome.failed, "accepted a call that must be refused with",
+          e.id.c_str());
+  call.checkRefused(e, outcome,
+                    support::faceIndexMessage(e.bad.row + 1, e.bad.corner + 1,
+                                              "", e.vertices),
+                    "refers to vertex ");
+}
+
+void checkAccepted(const Call &c, const Expected &e,
+                   const GatewayOutcome &outcome, const GatewayCall &call) {
+  if (outcome.failed)
+    fail("refused a valid call:",
+         (outcome.error.id + ": " + outcome.error.message).c_str());
+  if (c.closure) {
+    const Arg &F = c.args[0];
+    const std::vector<double> want = support::expectedClosureReport(
+        F.values, static_cast<int>(F.rows), e.vertices,
+        c.nrhs == 3 && c.args[2].values[0] == 1.0);
+    const std::int64_t rows = want.empty() ? 0 : 1;
+    const std::int64_t cols = static_cast<std::int64_t>(want.size());
+    requireSameValues(call.checkCreated({rows}, {cols})[0]->real, want, 0);
+    return;
+  }
+  support::MeshInputs in;
+  in.nv = e.vertices;
+  in.N = static_cast<int>(c.args[1].rows);
+  in.V = c.args[0].values;
+  in.F = c.args[1].values;
+  in.D = c.args[2].values;
+  in.O = c.args[3].values;
+  const support::Results want = support::expectedMeshResults(in);
+  const std::int64_t nv = e.vertices;
+  const std::vector<const mxArray *> created =
+      call.checkCreated({10, 10, 10}, {1, 3 * nv, nv});
+  const std::vector<double> *results[3] = {&want.props, &want.grads,
+                                           &want.dirDerivs};
+  for (std::size_t k = 0; k < created.size(); ++k)
+    requireSameValues(created[k]->real, *results[k], static_cast<int>(k));
+}
+
+} // namespace
+} // namespace solidprops::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
+                                      std::size_t size) {
+  using namespace solidprops::fuzz;
+  ByteReader in(data, size);
+  Call c = decode(in);
+  const Expected e = predict(c);
+  const std::string expected = std::string(c.closure ? "closure " : "mesh ") +
+                               (e.skip      ? "skipped"
+                                : e.refused ? e.id
+                                            : "accepted");
+  announce(expected, c.nrhs, c.nlhs);
+  runAndCheck(c, e, checkRefused, checkAccepted);
+  return 0;
+}

@@ -1,0 +1,231 @@
+#include "tests/support/mesh_calls.h"
+
+#include "tests/support/random.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace solidprops::support {
+
+namespace {
+
+std::vector<double> columns(const std::vector<Vec3> &rows) {
+  const std::size_t n = rows.size();
+  std::vector<double> out(3 * n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t a = 0; a < 3; ++a)
+      out[i + a * n] = rows[i][a];
+  return out;
+}
+
+// Faces on unrelated vertices, numbers drawn from all of them: shared,
+// repeated within a face, and some vertices unused.
+Mesh soup(int N, int nv, Random &random) {
+  Mesh m;
+  for (int v = 0; v < nv; ++v)
+    m.verts.push_back(
+        {random.uniform(-2, 2), random.uniform(-2, 2), random.uniform(-2, 2)});
+  for (int i = 0; i < N; ++i)
+    m.faces.push_back(
+        {random.between(1, nv), random.between(1, nv), random.between(1, nv)});
+  return m;
+}
+
+} // namespace
+
+MeshInputs meshInputs(const Mesh &m, const std::vector<Vec3> &D,
+                      std::vector<double> O, std::string name) {
+  MeshInputs in;
+  in.name = std::move(name);
+  in.nv = m.V();
+  in.N = m.N();
+  in.V = columns(m.verts);
+  std::vector<Vec3> faces;
+  for (const Face &f : m.faces)
+    faces.push_back({double(f[0]), double(f[1]), double(f[2])});
+  in.F = columns(faces);
+  in.D = columns(D);
+  in.O = std::move(O);
+  return in;
+}
+
+std::vector<ArgSpec> meshArgs(const MeshInputs &in) {
+  const mwSize nv = static_cast<mwSize>(in.nv), N = static_cast<mwSize>(in.N);
+  std::vector<ArgSpec> args = {doubleArg(nv, 3, in.V), doubleArg(N, 3, in.F),
+                               doubleArg(0, 0, {}), doubleArg(0, 0, {})};
+  if (!in.D.empty())
+    args[2] = doubleArg(nv, 3, in.D);
+  if (!in.O.empty())
+    args[3] = in.originColumn ? doubleArg(3, 1, in.O) : doubleArg(1, 3, in.O);
+  return args;
+}
+
+std::array<double, 3> referencePoint(const MeshInputs &in) {
+  if (!in.O.empty())
+    return {in.O[0], in.O[1], in.O[2]};
+  // In row order of V, the lowest row winning a tie (which decides only
+  // between -0 and +0).
+  std::vector<bool> used(static_cast<std::size_t>(in.nv), false);
+  for (double t : in.F)
+    used[static_cast<std::size_t>(t) - 1] = true;
+  std::array<double, 3> O = {0.0, 0.0, 0.0};
+  const std::size_t nv = static_cast<std::size_t>(in.nv);
+  for (std::size_t a = 0; a < 3; ++a) {
+    bool any = false;
+    double lo = 0.0, hi = 0.0;
+    for (std::size_t v = 0; v < nv; ++v)
+      if (used[v]) {
+        const double x = in.V[v + a * nv];
+        if (!any || x < lo)
+          lo = x;
+        if (!any || x > hi)
+          hi = x;
+        any = true;
+      }
+    if (any)
+      O[a] = (lo + hi) / 2.0;
+  }
+  return O;
+}
+
+Results expectedMeshResults(const MeshInputs &in) {
+  const std::array<double, 3> O = referencePoint(in);
+  const bool shift = O[0] != 0.0 || O[1] != 0.0 || O[2] != 0.0;
+  const std::size_t N = static_cast<std::size_t>(in.N);
+  const std::size_t nv = static_cast<std::size_t>(in.nv);
+  CornerMatrices c;
+  c.name = in.name;
+  c.N = in.N;
+  c.V = in.nv;
+  c.T = in.F;
+  c.D = in.D.empty() ? std::vector<double>(3 * nv, 0.0) : in.D;
+  std::vector<double> *P[3] = {&c.P1, &c.P2, &c.P3};
+  for (std::size_t k = 0; k < 3; ++k) {
+    P[k]->resize(3 * N);
+    for (std::size_t i = 0; i < N; ++i) {
+      const std::size_t v = static_cast<std::size_t>(in.F[i + k * N]) - 1;
+      for (std::size_t a = 0; a < 3; ++a) {
+        const double x = in.V[v + a * nv];
+        (*P[k])[i + a * N] = shift ? x - O[a] : x;
+      }
+    }
+  }
+  Results r = evaluateStraightforward(c);
+  if (shift)
+    for (std::size_t a = 0; a < 3; ++a)
+      r.props[1 + a] = r.props[1 + a] + O[a];
+  return r;
+}
+
+std::vector<MeshInputs> acceptedMeshInputs() {
+  Random random = seededRandom(12);
+  const Mesh cube = makeCube();
+  const std::vector<Vec3> cubeD = patternDirections(8);
+  // Far from the origin, where the default point matters.
+  const Mesh farCube = shifted(cube, {1e4, -2e4, 3.5e4});
+  // Unused vertices, far outside the box of the used ones, numbered before
+  // and after them.
+  Mesh unused;
+  unused.verts.push_back({-1e6, 5e5, 7});
+  unused.verts.insert(unused.verts.end(), cube.verts.begin(), cube.verts.end());
+  unused.verts.push_back({3e6, -4e6, 1e5});
+  for (const Face &f : cube.faces)
+    unused.faces.push_back({f[0] + 1, f[1] + 1, f[2] + 1});
+  const Mesh box = renumbered(
+      jittered(shifted(makeSubdividedCube(3), {1300, -700, 250}), 0.1, random),
+      random);
+  const std::vector<Vec3> boxD = randomDirections(box.V(), random);
+  const Mesh soup37 = soup(37, 13, random);
+  const Mesh noFaces = soup(0, 5, random);
+
+  std::vector<MeshInputs> all = {
+      meshInputs(cube, cubeD, {}, "cube"),
+      meshInputs(cube, cubeD, {0.25, -3, 8}, "cube, O given"),
+      meshInputs(cube, cubeD, {0, 0, 0}, "cube, O zero"),
+      meshInputs(cube, {}, {}, "cube, D = []"),
+      meshInputs(farCube, cubeD, {}, "far cube"),
+      meshInputs(farCube, cubeD, {1e4, -2e4, 3.5e4}, "far cube, O given"),
+      meshInputs(unused, patternDirections(10), {}, "unused vertices"),
+      meshInputs(unused, {}, {}, "unused vertices, D = []"),
+      meshInputs(box, boxD, {}, "jittered box"),
+      meshInputs(box, boxD, {1300, -700, 250}, "jittered box, O given"),
+      meshInputs(soup37, randomDirections(13, random), {}, "soup"),
+      meshInputs(noFaces, randomDirections(5, random), {}, "no faces"),
+      meshInputs(noFaces, {}, {1, 2, 3}, "no faces, D = [], O given"),
+      meshInputs(Mesh{}, {}, {}, "no vertices, no faces"),
+      meshInputs(Mesh{}, {}, {4, 5, 6}, "no vertices, no faces, O given"),
+  };
+  all.push_back(all[1]);
+  all.back().originColumn = true;
+  all.back().name = "cube, O a column";
+  return all;
+}
+
+std::vector<ArgSpec> closureArgs(const ClosureInputs &in) {
+  std::vector<ArgSpec> args = {doubleArg(static_cast<mwSize>(in.N), 3, in.F),
+                               doubleArg(1, 1, {double(in.nv)})};
+  if (in.quick >= 0)
+    args.push_back(doubleArg(1, 1, {double(in.quick)}));
+  return args;
+}
+
+std::vector<ClosureInputs> acceptedClosureInputs() {
+  const Mesh cube = makeCube();
+  Mesh open = cube;
+  open.faces.pop_back();
+  Mesh reversed = cube;
+  std::swap(reversed.faces[4][1], reversed.faces[4][2]);
+  Mesh degenerate = cube;
+  degenerate.faces.insert(degenerate.faces.begin() + 3, Face{2, 2, 5});
+  Mesh doubled = merged(cube, cube); // two cubes, 16 vertices
+  doubled.faces.push_back(cube.faces[0]);
+  const struct {
+    const char *name;
+    const Mesh &m;
+    std::int32_t nv;
+  } lists[] = {{"closed cube", cube, 8},
+               {"cube less a face", open, 8},
+               {"cube with a face reversed", reversed, 8},
+               {"cube with a degenerate face", degenerate, 8},
+               {"two cubes and a repeated face", doubled, 20},
+               {"no faces", Mesh{}, 0},
+               {"no faces, nv 5", Mesh{}, 5}};
+  std::vector<ClosureInputs> all;
+  for (const auto &l : lists)
+    for (int quick : {-1, 0, 1}) {
+      const MeshInputs m = meshInputs(l.m, {}, {}, l.name);
+      ClosureInputs c;
+      c.name = std::string("closure ") + l.name +
+               (quick < 0 ? "" : ", quick " + std::to_string(quick));
+      c.N = m.N;
+      c.nv = l.nv;
+      c.F = m.F;
+      c.quick = quick;
+      all.push_back(std::move(c));
+    }
+  return all;
+}
+
+std::vector<double> expectedClosureReport(const std::vector<double> &F, int N,
+                                          std::int32_t nv, bool quick) {
+  const ConstColumnMatrix faces{N, 3, F.data()};
+  if (quick && hasBalancedEdges(faces))
+    return {};
+  void *scratch = std::malloc(surfaceClosureScratchSize(N, nv));
+  const SurfaceClosure c = checkSurfaceClosure(faces, nv, scratch);
+  std::free(scratch);
+  std::vector<double> report = {
+      double(c.boundaryEdges), double(c.overSharedEdges),
+      double(c.sameWoundPairs), double(c.degenerateFaces)};
+  for (const FaceEdge &e :
+       {c.firstBoundaryEdge, c.firstOverSharedEdge, c.firstSameWoundPair}) {
+    const bool none = e.face < 0;
+    report.push_back(e.face + 1.0);
+    report.push_back(none ? 0.0 : e.from);
+    report.push_back(none ? 0.0 : e.to);
+  }
+  report.push_back(c.firstDegenerateFace + 1.0);
+  return report;
+}
+
+} // namespace solidprops::support
