@@ -351,6 +351,28 @@ void runAndCheck(Call &c, const Expected &e, Refused checkRefused,
     checkAccepted(c, e, outcome, call);
 }
 
+/// What an input is expected to do, as announce tallies it.
+inline std::string outcomeLabel(const Expected &e) {
+  return e.skip ? "skipped" : e.refused ? e.id : "accepted";
+}
+
+inline void announce(const std::string &expected, int nrhs, int nlhs);
+
+/// One input of a gateway's fuzz target: decoded to a call, predicted by
+/// the model, tallied under label(call, expected), run and checked.
+template <class Decode, class Predict, class Label, class Refused,
+          class Accepted>
+int fuzzOneInput(const std::uint8_t *data, std::size_t size, Decode decode,
+                 Predict predict, Label label, Refused checkRefused,
+                 Accepted checkAccepted) {
+  ByteReader in(data, size);
+  auto c = decode(in);
+  const Expected e = predict(c);
+  announce(label(c, e), c.nrhs, c.nlhs);
+  runAndCheck(c, e, checkRefused, checkAccepted);
+  return 0;
+}
+
 /// Results against the model's, any NaN for a NaN (inputs may mix NaNs of
 /// both signs).
 inline void requireSameValues(const std::vector<double> &got,

@@ -208,13 +208,8 @@ void checkAccepted(const Call &c, const Expected &e,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   using namespace solidprops::fuzz;
-  ByteReader in(data, size);
-  Call c = decode(in);
-  const Expected e = predict(c);
-  const char *expected = e.skip      ? "skipped"
-                         : e.refused ? e.id.c_str()
-                                     : "accepted";
-  announce(expected, c.nrhs, c.nlhs);
-  runAndCheck(c, e, checkRefused, checkAccepted);
-  return 0;
+  return fuzzOneInput(
+      data, size, decode, predict,
+      [](const Call &, const Expected &e) { return outcomeLabel(e); },
+      checkRefused, checkAccepted);
 }

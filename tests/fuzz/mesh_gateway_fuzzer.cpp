@@ -267,14 +267,10 @@ void checkAccepted(const Call &c, const Expected &e,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   using namespace solidprops::fuzz;
-  ByteReader in(data, size);
-  Call c = decode(in);
-  const Expected e = predict(c);
-  const std::string expected = std::string(c.closure ? "closure " : "mesh ") +
-                               (e.skip      ? "skipped"
-                                : e.refused ? e.id
-                                            : "accepted");
-  announce(expected, c.nrhs, c.nlhs);
-  runAndCheck(c, e, checkRefused, checkAccepted);
-  return 0;
+  return fuzzOneInput(
+      data, size, decode, predict,
+      [](const Call &c, const Expected &e) {
+        return std::string(c.closure ? "closure " : "mesh ") + outcomeLabel(e);
+      },
+      checkRefused, checkAccepted);
 }
