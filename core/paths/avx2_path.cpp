@@ -246,7 +246,7 @@ template <int n> inline void storeRows(Quad *e, double *o) {
 
 // ---------------------------------------------------------------------------
 // The vertex passes, four blocks at a time: each block is transposed into
-// lanes, converted and projected by the lane kernels, and transposed back.
+// lanes, converted and projected by the formulas, and transposed back.
 
 template <bool project>
 void convertAll(const RawMoments &raw, const ColumnMatrix &grads,

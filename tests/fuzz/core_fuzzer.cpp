@@ -12,7 +12,7 @@
 //   - no guard byte has changed and no input has changed;
 //   - no element of a result still holds kUnwrittenBits, the signalling NaN
 //     it was filled with (for the operations that write every element);
-//   - the results are bit for bit those of the reference evaluation (NaNs
+//   - the results are bit for bit those of the straightforward evaluation (NaNs
 //     match any NaN), for the reference, portable and AVX2 paths, the paths
 //     the dispatch picks, and the one- and two-result operations.
 // Any failure aborts with a message; libFuzzer keeps the input.
@@ -282,7 +282,7 @@ Reference checkEveryEvaluation(const Inputs &x, GuardedInputs &in,
 // The phases one operation at a time, each array guarded: the triangle pass
 // through addTriangleMoments and scatterTriangleGradients, then
 // convertVertexGradients, projectVertexGradients and massPropertiesFromRaw.
-// Together they are the reference evaluation, so they must give its bits.
+// Together they are the straightforward evaluation, so they must give its bits.
 void checkPhases(const Inputs &x, GuardedInputs &in, const Layout &layout,
                  const Reference &ref) {
   const std::size_t N = static_cast<std::size_t>(x.N);
