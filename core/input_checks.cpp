@@ -87,4 +87,86 @@ NonFiniteVertices findNonFiniteVertices(const ConstColumnMatrix &X) {
   return bad;
 }
 
+namespace {
+
+// The least and greatest element of x[0 .. n), n >= 1, as the loop
+// lo = p < lo ? p : lo from lo = x[0] finds them, which keeps the first of
+// equal values; the sum of x - x over the column, which is 0 for a finite
+// column and NaN otherwise.
+struct ColumnScan {
+  double lo, hi, finite;
+};
+
+// The extreme of a column that is a zero, -0 or +0, as the row-order loop
+// keeps it: the first zero.
+double firstZero(const double *x) {
+  std::ptrdiff_t v = 0;
+  while (x[v] != 0.0)
+    ++v;
+  return x[v];
+}
+
+#if defined(__SSE2__)
+// Two elements per SSE2 operation; min and max give the same numbers in any
+// order, and only a zero extreme can tell -0 from +0, so only then is the
+// first zero looked for.
+ColumnScan scanColumn(const double *x, std::ptrdiff_t n) {
+  __m128d lo = _mm_set1_pd(x[0]), hi = lo, finite = _mm_setzero_pd();
+  std::ptrdiff_t v = 0;
+  for (; v + 2 <= n; v += 2) {
+    const __m128d p = _mm_loadu_pd(x + v);
+    lo = _mm_min_pd(p, lo);
+    hi = _mm_max_pd(p, hi);
+    finite = _mm_add_pd(finite, _mm_sub_pd(p, p));
+  }
+  double l[2], h[2], f[2];
+  _mm_storeu_pd(l, lo);
+  _mm_storeu_pd(h, hi);
+  _mm_storeu_pd(f, finite);
+  ColumnScan scan = {l[0] < l[1] ? l[0] : l[1], h[0] > h[1] ? h[0] : h[1],
+                     f[0] + f[1]};
+  for (; v < n; ++v) {
+    scan.lo = x[v] < scan.lo ? x[v] : scan.lo;
+    scan.hi = x[v] > scan.hi ? x[v] : scan.hi;
+    scan.finite = scan.finite + (x[v] - x[v]);
+  }
+  if (scan.finite == 0.0) {
+    if (scan.lo == 0.0)
+      scan.lo = firstZero(x);
+    if (scan.hi == 0.0)
+      scan.hi = firstZero(x);
+  }
+  return scan;
+}
+#else
+ColumnScan scanColumn(const double *x, std::ptrdiff_t n) {
+  ColumnScan scan = {x[0], x[0], 0.0};
+  for (std::ptrdiff_t v = 1; v < n; ++v) {
+    scan.lo = x[v] < scan.lo ? x[v] : scan.lo;
+    scan.hi = x[v] > scan.hi ? x[v] : scan.hi;
+    scan.finite = scan.finite + (x[v] - x[v]);
+  }
+  return scan;
+}
+#endif
+
+} // namespace
+
+VertexListScan scanVertexList(const ConstColumnMatrix &X) {
+  VertexListScan scan = {{0, {-1, -1, -1, -1, -1}}, {0.0, 0.0, 0.0}};
+  const std::ptrdiff_t nv = X.rows;
+  if (nv == 0)
+    return scan;
+  bool finite = true;
+  for (std::ptrdiff_t c = 0; c < 3; ++c) {
+    const ColumnScan column = scanColumn(X.data + c * nv, nv);
+    finite = finite && column.finite == 0.0;
+    scan.centre[c] = (column.lo + column.hi) / 2.0;
+  }
+  // Which rows are not finite only matters for the message.
+  if (!finite)
+    scan.nonFinite = findNonFiniteVertices(X);
+  return scan;
+}
+
 } // namespace solidprops

@@ -67,23 +67,61 @@ void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
       detail::dispatchedPasses(), detail::meshCornersOf(X, F, O), props, grads);
 }
 
+FaceListScreen computeScreenedMeshMassPropertiesOnly(const ConstColumnMatrix &X,
+                                                     const ConstColumnMatrix &F,
+                                                     const double O[3],
+                                                     const ColumnMatrix &props,
+                                                     bool testEdges) {
+  return detail::runScreenedMeshPropsPipeline(detail::dispatchedPasses(), X, F,
+                                              O, props, testEdges);
+}
+
+bool findScreenedReferencePoint(const FaceListScreen &screen, double O[3]) {
+  double centre[3];
+  for (int c = 0; c < 3; ++c) {
+    const double lo = screen.lo[c], hi = screen.hi[c];
+    if (lo > hi) {
+      // No rows: no box.
+      centre[c] = 0.0;
+      continue;
+    }
+    // (lo + hi) / 2 is the same for either zero as one extreme, unless both
+    // are zeros.
+    if (lo == 0.0 && hi == 0.0)
+      return false;
+    centre[c] = (lo + hi) / 2.0;
+  }
+  for (int c = 0; c < 3; ++c)
+    O[c] = centre[c];
+  return true;
+}
+
+std::size_t usedRowsWordCount(std::int32_t nv) {
+  return (static_cast<std::size_t>(nv) + 63) / 64;
+}
+
 void findMeshReferencePoint(const ConstColumnMatrix &X,
                             const ConstColumnMatrix &F, double O[3],
-                            unsigned char *used) {
-  const std::ptrdiff_t count = std::ptrdiff_t{3} * F.rows, nv = X.rows;
+                            std::uint64_t *used) {
+  const std::ptrdiff_t count = std::ptrdiff_t{3} * F.rows;
   // Marking the used rows and then scanning X in order reads each
   // coordinate once, where reading through F would read it once per corner
   // and out of order.
-  for (std::ptrdiff_t v = 0; v < nv; ++v)
-    used[v] = 0;
-  for (std::ptrdiff_t j = 0; j < count; ++j)
-    used[formulas::vertexRow(F.data[j])] = 1;
+  const std::size_t words =
+      usedRowsWordCount(static_cast<std::int32_t>(X.rows));
+  for (std::size_t w = 0; w < words; ++w)
+    used[w] = 0;
+  for (std::ptrdiff_t j = 0; j < count; ++j) {
+    const std::ptrdiff_t r = formulas::vertexRow(F.data[j]);
+    used[r >> 6] |= std::uint64_t{1} << (r & 63);
+  }
+  const std::ptrdiff_t nv = X.rows;
   for (std::ptrdiff_t c = 0; c < 3; ++c) {
     const double *x = X.data + c * nv;
     double lo = 0.0, hi = 0.0;
     bool any = false;
     for (std::ptrdiff_t v = 0; v < nv; ++v) {
-      if (!used[v])
+      if (!(used[v >> 6] >> (v & 63) & 1))
         continue;
       const double p = x[v];
       lo = !any || p < lo ? p : lo;

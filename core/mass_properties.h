@@ -188,14 +188,50 @@ void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
                                            const ColumnMatrix &props,
                                            const ColumnMatrix &grads);
 
+/// 64-bit words of the scratch that records which of nv rows are used.
+std::size_t usedRowsWordCount(std::int32_t nv);
+
 /// The default reference point: the centre (lo + hi) / 2 of the bounding box
 /// of the vertices that F uses, (0, 0, 0) when F has no rows. used is
-/// scratch of nv bytes, any contents, which it overwrites. Assumes the
-/// preconditions above. (Between equal values -0 and +0 the box keeps the
-/// one of the lowest row; no result depends on that choice.)
+/// scratch of usedRowsWordCount(nv) words, any contents, which it
+/// overwrites with one bit per row of X, set where F uses the row (bit
+/// r % 64 of word r / 64). Assumes the preconditions above. (Between equal
+/// values -0 and +0 the box keeps the one of the lowest row; no result
+/// depends on that choice.)
 void findMeshReferencePoint(const ConstColumnMatrix &X,
                             const ConstColumnMatrix &F, double O[3],
-                            unsigned char *used);
+                            std::uint64_t *used);
+
+/// What computeScreenedMeshMassPropertiesOnly found in a face list.
+struct FaceListScreen {
+  /// Every number of F is a whole number from 1 to nv; when false the props
+  /// and the other findings mean nothing, and findInvalidVertexNumber(F, nv)
+  /// finds the first offending number.
+  bool validNumbers;
+  bool balancedEdges; ///< hasBalancedEdges(F), when testEdges
+  /// The bounding box of the rows of X that F uses, as numbers: where an
+  /// extreme is a zero, it may be either zero. +inf and -inf when F has no
+  /// rows.
+  double lo[3], hi[3];
+};
+
+/// computeMeshMassPropertiesOnly with the face checks done in the same pass
+/// over F, for front ends that would otherwise read F three times or more:
+/// the numbers of F need not be checked (X must still be finite, O finite).
+/// The reference point cannot wait for the box of the used rows, so a front
+/// end passes the centre of all of X (scanVertexList) and compares it with
+/// findScreenedReferencePoint afterwards. testEdges asks for
+/// balancedEdges, which costs about a fifth of the pass.
+FaceListScreen computeScreenedMeshMassPropertiesOnly(const ConstColumnMatrix &X,
+                                                     const ConstColumnMatrix &F,
+                                                     const double O[3],
+                                                     const ColumnMatrix &props,
+                                                     bool testEdges);
+
+/// findMeshReferencePoint from a screen's box (validNumbers): true with O
+/// set, or false, O untouched, when a column's extremes are both zeros, whose
+/// signs only findMeshReferencePoint knows.
+bool findScreenedReferencePoint(const FaceListScreen &screen, double O[3]);
 
 // ---------------------------------------------------------------------------
 // Raw volume moments.
@@ -266,6 +302,19 @@ struct NonFiniteVertices {
 /// Finds the rows of X (nv x 3) with a coordinate that is not finite, in
 /// row order. Reads X only.
 NonFiniteVertices findNonFiniteVertices(const ConstColumnMatrix &X);
+
+/// The non-finite rows of a vertex list and the centre of the bounding box
+/// of all its rows, from one pass over it.
+struct VertexListScan {
+  NonFiniteVertices nonFinite;
+  /// (lo + hi) / 2 of each column as findMeshReferencePoint forms it with
+  /// every row used; (0, 0, 0) for no rows. Meaningful when every row is
+  /// finite.
+  double centre[3];
+};
+
+/// findNonFiniteVertices(X) and the centre of X's bounding box. Reads X only.
+VertexListScan scanVertexList(const ConstColumnMatrix &X);
 
 /// Finds the first vertex number of T (N x 3), in row order and then corner
 /// order, that is not a whole number from 1 to V: NaN, infinities, fractions,

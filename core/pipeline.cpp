@@ -46,6 +46,9 @@ void sumAll(const PathPasses &path, const CornerMatrices &P, RawMoments &raw) {
 void sumAll(const PathPasses &path, const IndexedCorners &S, RawMoments &raw) {
   path.sumMeshTriangles(S, raw);
 }
+void sumAll(const PathPasses &path, const ScreenedCorners &S, RawMoments &raw) {
+  path.sumScreenedMeshTriangles(S, raw);
+}
 void accumulateAll(const PathPasses &path, const CornerMatrices &P,
                    const ConstColumnMatrix &T, RawMoments &raw,
                    const ColumnMatrix &grads) {
@@ -61,6 +64,9 @@ void finishProps(const IndexedCorners &S, const ColumnMatrix &props) {
   if (S.shift)
     for (int c = 0; c < 3; ++c)
       props.data[1 + c] = props.data[1 + c] + S.O[c];
+}
+void finishProps(const ScreenedCorners &S, const ColumnMatrix &props) {
+  finishProps(S.corners, props);
 }
 
 template <class Source>
@@ -128,6 +134,29 @@ void runMeshPipeline(const PathPasses &path, const IndexedCorners &S,
 void runMeshPropsPipeline(const PathPasses &path, const IndexedCorners &S,
                           const ColumnMatrix &props) {
   runProps(path, S, props);
+}
+
+FaceListScreen
+runScreenedMeshPropsPipeline(const PathPasses &path, const ConstColumnMatrix &X,
+                             const ConstColumnMatrix &F, const double O[3],
+                             const ColumnMatrix &props, bool testEdges) {
+  constexpr double inf = __builtin_inf();
+  FaceScreen screen = {
+      testEdges, 0, false, {inf, inf, inf}, {-inf, -inf, -inf}};
+  if (X.rows == 0) {
+    // Without a row to read, a face can only name a row that is not there;
+    // no faces give the props of nothing.
+    screen.invalid = F.rows != 0;
+    if (!screen.invalid)
+      runProps(path, meshCornersOf(X, F, O), props);
+  } else {
+    runProps(path, ScreenedCorners{meshCornersOf(X, F, O), &screen}, props);
+  }
+  FaceListScreen found = {!screen.invalid,
+                          screen.edgeSum == 0,
+                          {screen.lo[0], screen.lo[1], screen.lo[2]},
+                          {screen.hi[0], screen.hi[1], screen.hi[2]}};
+  return found;
 }
 
 void runMeshPropsAndGradientsPipeline(const PathPasses &path,

@@ -8,9 +8,11 @@
 #ifndef SOLIDPROPS_CORE_PIPELINE_H
 #define SOLIDPROPS_CORE_PIPELINE_H
 
+#include "core/face_screen.h"
 #include "core/mass_properties.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // The AVX2 path exists only in builds for x86-64 by GCC or Clang; elsewhere
 // (arm64, other compilers) the portable path is all there is.
@@ -48,11 +50,22 @@ inline IndexedCorners meshCornersOf(const ConstColumnMatrix &X,
   return {X, F, {O[0], O[1], O[2]}, shift};
 }
 
+/// The corners of a face list whose numbers are not yet checked: each is
+/// read through screenedRow, and every face goes to the screen in row
+/// order. X has at least one row.
+struct ScreenedCorners {
+  IndexedCorners corners;
+  FaceScreen *screen;
+};
+
 inline std::ptrdiff_t triangleCount(const CornerMatrices &P) {
   return P.P1.rows;
 }
 inline std::ptrdiff_t triangleCount(const IndexedCorners &S) {
   return S.F.rows;
+}
+inline std::ptrdiff_t triangleCount(const ScreenedCorners &S) {
+  return S.corners.F.rows;
 }
 
 /// The passes of one evaluation path. Shapes and preconditions are those of
@@ -70,6 +83,8 @@ struct PathPasses {
   void (*accumulateMeshTriangles)(const IndexedCorners &S,
                                   const ConstColumnMatrix &T, RawMoments &raw,
                                   const ColumnMatrix &grads);
+  /// The sums of a face list read and screened in one pass.
+  void (*sumScreenedMeshTriangles)(const ScreenedCorners &S, RawMoments &raw);
   /// Converts every block of grads in place (convertVertexGradients).
   void (*convertGradients)(const RawMoments &raw, const ColumnMatrix &grads);
   /// Converts every block and projects it onto its row of D into
@@ -106,6 +121,7 @@ void sumMeshTriangles(const IndexedCorners &S, RawMoments &raw);
 void accumulateMeshTriangles(const IndexedCorners &S,
                              const ConstColumnMatrix &T, RawMoments &raw,
                              const ColumnMatrix &grads);
+void sumScreenedMeshTriangles(const ScreenedCorners &S, RawMoments &raw);
 void convertGradients(const RawMoments &raw, const ColumnMatrix &grads);
 void convertAndProjectGradients(const RawMoments &raw,
                                 const ColumnMatrix &grads,
@@ -118,6 +134,8 @@ void convertAndProjectGradients(const RawMoments &raw,
 void sumTriangleRows(const CornerMatrices &P, std::ptrdiff_t first,
                      RawMoments &raw);
 void sumTriangleRows(const IndexedCorners &S, std::ptrdiff_t first,
+                     RawMoments &raw);
+void sumTriangleRows(const ScreenedCorners &S, std::ptrdiff_t first,
                      RawMoments &raw);
 void accumulateTriangleRows(const CornerMatrices &P, const ConstColumnMatrix &T,
                             std::ptrdiff_t first, RawMoments &raw,
@@ -154,6 +172,11 @@ void runMeshPipeline(const PathPasses &path, const IndexedCorners &S,
                      const ColumnMatrix &grads, const ColumnMatrix &dirDerivs);
 void runMeshPropsPipeline(const PathPasses &path, const IndexedCorners &S,
                           const ColumnMatrix &props);
+/// computeScreenedMeshMassPropertiesOnly on the given path.
+FaceListScreen
+runScreenedMeshPropsPipeline(const PathPasses &path, const ConstColumnMatrix &X,
+                             const ConstColumnMatrix &F, const double O[3],
+                             const ColumnMatrix &props, bool testEdges);
 void runMeshPropsAndGradientsPipeline(const PathPasses &path,
                                       const IndexedCorners &S,
                                       const ColumnMatrix &props,

@@ -8,6 +8,7 @@
 // table indexed by the higher vertex for more. Every step is linear in its
 // input, so the time is linear in N + nv for every face list, even one
 // vertex in every face; there is no hashing and no comparison sort.
+#include "core/face_screen.h"
 #include "core/mass_properties.h"
 
 #include <cstddef>
@@ -346,39 +347,14 @@ SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
   return result;
 }
 
-namespace {
-
-// Two unrelated non-linear codes of a vertex number (multiply, then fold the
-// high bits down). With both non-linear, A(t) B(u) - A(u) B(t) summed over
-// an unbalanced set of edges vanishes only by chance: with A(t) = t, say,
-// it vanishes for every set whose edges, weighted by the vertex at their
-// other end, balance at each vertex.
-inline std::uint64_t codeA(std::uint64_t v) {
-  const std::uint64_t x = (v + 1) * 0x9e3779b97f4a7c15u;
-  return x ^ (x >> 29);
-}
-inline std::uint64_t codeB(std::uint64_t v) {
-  const std::uint64_t x = (v + 1) * 0xc2b2ae3d27d4eb4fu;
-  return x ^ (x >> 32);
-}
-
-} // namespace
-
 bool hasBalancedEdges(const ConstColumnMatrix &F) {
   const std::ptrdiff_t N = F.rows;
   const double *f1 = F.data, *f2 = F.data + N, *f3 = F.data + 2 * N;
-  // The sum over the directed edges t -> u of A(t) B(u) - A(u) B(t), modulo
-  // 2^64: every edge used once each way cancels, exactly, in any order. A
-  // face (a, b, c) adds A(a) (B(b) - B(c)) + A(b) (B(c) - B(a))
-  // + A(c) (B(a) - B(b)).
   std::uint64_t sum = 0;
-  for (std::ptrdiff_t i = 0; i < N; ++i) {
-    const auto a = static_cast<std::uint64_t>(f1[i]);
-    const auto b = static_cast<std::uint64_t>(f2[i]);
-    const auto c = static_cast<std::uint64_t>(f3[i]);
-    const std::uint64_t Ba = codeB(a), Bb = codeB(b), Bc = codeB(c);
-    sum += codeA(a) * (Bb - Bc) + codeA(b) * (Bc - Ba) + codeA(c) * (Ba - Bb);
-  }
+  for (std::ptrdiff_t i = 0; i < N; ++i)
+    sum += detail::edgeSumOfFace(static_cast<std::uint64_t>(f1[i]),
+                                 static_cast<std::uint64_t>(f2[i]),
+                                 static_cast<std::uint64_t>(f3[i]));
   return sum == 0;
 }
 

@@ -89,21 +89,26 @@ void formatVertexCountMessage(mwSize rows, char *text, std::size_t size);
 // solidpropsMeshMex(F, nv), which solidpropsMesh calls once it has parsed its
 // arguments. Its identifiers and messages are those of solidpropsMesh.
 
-/// V, F, D, O.
+/// V, F, D, O; and V, F, D, O, checkClosure, which also returns the
+/// closure report after the results.
 constexpr int kMeshArgumentCount = 4;
+constexpr int kCheckedMeshArgumentCount = 5;
+
+/// The most result slots a gateway fills: three results and the report.
+constexpr int kMaxResultSlots = kResultCount + 1;
 
 /// F, nv: the closure check; F, nv, quick: the quick one.
 constexpr int kClosureArgumentCount = 2;
 constexpr int kQuickClosureArgumentCount = 3;
 
 /// The message for an argument of the mesh entry point that is not a real,
-/// full double matrix, naming it by position (V, F, D, O).
+/// full double matrix, naming it by position (V, F, D, O, checkClosure).
 const char *meshInputTypeMessage(int position);
 
-/// Row and column counts of V, F, D and O.
+/// Row and column counts of V, F, D, O and checkClosure.
 struct MeshSizes {
-  mwSize rows[kMeshArgumentCount];
-  mwSize cols[kMeshArgumentCount];
+  mwSize rows[kCheckedMeshArgumentCount];
+  mwSize cols[kCheckedMeshArgumentCount];
 };
 
 /// The first shape that is wrong, in the order V, F, D, O: V and F have 3

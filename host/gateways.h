@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace solidprops::host {
 
@@ -182,33 +183,63 @@ template <class Host> void runSurfaceClosure(Host &host) {
   closureReport(closure, host.resultData(0));
 }
 
+/// The closure report of F on nv vertices for the checked mesh form: empty
+/// (0 x 0) where every edge is used as often one way as the other,
+/// otherwise checkSurfaceClosure's counts. Written into report, whose
+/// length it returns; raises the host's error when scratch is short.
+template <class Host>
+int findClosureReport(Host &host, const ConstColumnMatrix &F, std::int32_t nv,
+                      bool balanced, double report[kClosureReportLength]) {
+  if (balanced)
+    return 0;
+  void *scratch = std::malloc(surfaceClosureScratchSize(F.rows, nv));
+  require(host, scratch != nullptr, "solidprops:outOfMemory",
+          "Out of memory for the closure check of the faces.");
+  const SurfaceClosure closure = checkSurfaceClosure(F, nv, scratch);
+  std::free(scratch);
+  closureReport(closure, report);
+  return kClosureReportLength;
+}
+
 /// [props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O), the compiled
 /// half of solidpropsMesh, which parses the mesh's forms and the options
 /// and calls it once. D = [] means no directions (zeros where dirDerivs is
-/// asked for), O = [] the default reference point.
+/// asked for), O = [] the default reference point. With a fifth argument,
+/// checkClosure (0 or 1), one more output follows the results: the closure
+/// report of solidpropsMeshMex(F, nv) when checkClosure is 1 and an edge is
+/// not used as often one way as the other, empty otherwise.
 template <class Host> void runSolidpropsMesh(Host &host) {
-  if (host.argumentCount() == kClosureArgumentCount ||
-      host.argumentCount() == kQuickClosureArgumentCount) {
+  const int count = host.argumentCount();
+  if (count == kClosureArgumentCount || count == kQuickClosureArgumentCount) {
     runSurfaceClosure(host);
     return;
   }
-  require(host, host.argumentCount() == kMeshArgumentCount,
+  require(host,
+          count == kMeshArgumentCount || count == kCheckedMeshArgumentCount,
           "solidprops:inputCount",
-          "Expected solidpropsMeshMex(V, F, D, O) or solidpropsMeshMex(F, "
-          "nv, quick).");
-  require(host, acceptsResultCount(host.resultCount()),
-          "solidprops:outputCount",
-          "Expected at most three outputs: "
-          "[props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O).");
-  for (int k = 0; k < kMeshArgumentCount; ++k)
+          "Expected solidpropsMeshMex(V, F, D, O), solidpropsMeshMex(V, F, D, "
+          "O, checkClosure) or solidpropsMeshMex(F, nv, quick).");
+  // The report takes the slot after the results, when there is one.
+  const bool withReport = count == kCheckedMeshArgumentCount;
+  const int reportSlot =
+      withReport && host.resultCount() >= 2 ? host.resultCount() - 1 : -1;
+  const int resultCount = reportSlot >= 0 ? reportSlot : host.resultCount();
+  require(host, acceptsResultCount(resultCount), "solidprops:outputCount",
+          withReport ? "Expected at most four outputs: [props, grads, "
+                       "dirDerivs, report] = solidpropsMeshMex(V, F, D, O, "
+                       "checkClosure)."
+                     : "Expected at most three outputs: "
+                       "[props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, "
+                       "O).");
+  for (int k = 0; k < count; ++k)
     require(host, host.isRealFullDouble(k), "solidprops:inputType",
             meshInputTypeMessage(k));
 
-  const double *input[kMeshArgumentCount];
-  for (int k = 0; k < kMeshArgumentCount; ++k)
+  const double *input[kCheckedMeshArgumentCount];
+  MeshSizes sizes = {};
+  for (int k = 0; k < count; ++k)
     input[k] = host.data(k);
-  MeshSizes sizes;
-  for (int k = 0; k < kMeshArgumentCount; ++k) {
+  for (int k = 0; k < count; ++k) {
     sizes.rows[k] = host.rows(k);
     sizes.cols[k] = host.cols(k);
   }
@@ -226,6 +257,11 @@ template <class Host> void runSolidpropsMesh(Host &host) {
     formatMeshVertexCountMessage(sizes.rows[0], message, sizeof message);
     host.fail("solidprops:tooManyVertices", message);
   }
+  const bool checkClosure = withReport && input[4][0] == 1.0;
+  require(host,
+          !withReport || (sizes.rows[4] == 1 && sizes.cols[4] == 1 &&
+                          (input[4][0] == 0.0 || checkClosure)),
+          "solidprops:closureFlag", "checkClosure must be 0 or 1.");
   const std::int32_t nv = lowCount(sizes.rows[0]);
   const std::int32_t N = lowCount(sizes.rows[1]);
   const ConstColumnMatrix X{nv, 3, input[0]};
@@ -233,34 +269,73 @@ template <class Host> void runSolidpropsMesh(Host &host) {
 
   // Every row of V, used or not, must be finite: a NaN in an unused row is
   // as much a broken mesh as one in a used row.
-  const NonFiniteVertices nonFinite = findNonFiniteVertices(X);
-  if (nonFinite.count != 0) {
-    formatNonFiniteVertexMessage(nonFinite, message, sizeof message);
+  const VertexListScan scan = scanVertexList(X);
+  if (scan.nonFinite.count != 0) {
+    formatNonFiniteVertexMessage(scan.nonFinite, message, sizeof message);
     host.fail("solidprops:nonFiniteVertex", message);
   }
-  const InvalidVertexNumber badFace = findInvalidVertexNumber(F, nv);
-  if (badFace.found) {
-    formatFaceIndexMessage(badFace, nv, message, sizeof message);
-    host.fail("solidprops:faceIndex", message);
-  }
-  double O[3];
-  if (isPoint(sizes.rows[3], sizes.cols[3])) {
+  const auto failOnFaces = [&] {
+    const InvalidVertexNumber badFace = findInvalidVertexNumber(F, nv);
+    if (badFace.found) {
+      formatFaceIndexMessage(badFace, nv, message, sizeof message);
+      host.fail("solidprops:faceIndex", message);
+    }
+  };
+  const bool givenOrigin = isPoint(sizes.rows[3], sizes.cols[3]);
+  double O[3] = {scan.centre[0], scan.centre[1], scan.centre[2]};
+  if (givenOrigin) {
     for (int c = 0; c < 3; ++c)
       O[c] = input[3][c];
-    require(host,
-            std::isfinite(O[0]) && std::isfinite(O[1]) && std::isfinite(O[2]),
-            "solidprops:meshOrigin",
-            "The origin must be a finite real point [x y z].");
+    if (!(std::isfinite(O[0]) && std::isfinite(O[1]) && std::isfinite(O[2]))) {
+      failOnFaces();
+      host.fail("solidprops:meshOrigin",
+                "The origin must be a finite real point [x y z].");
+    }
+  }
+  const int stored = storedResultCount(resultCount);
+  double onlyProps[kQuantityCount];
+  bool balanced = true;
+  bool referencePointKnown = givenOrigin;
+  if (stored == 1) {
+    // The props alone: the face checks, the box of the used rows and the
+    // quick closure test ride on the one pass that reads F, with the centre
+    // of all of V for the reference point, which it is unless the rows
+    // that the faces leave unused stick out of the box.
+    const ColumnMatrix props{kQuantityCount, 1, onlyProps};
+    const FaceListScreen screen =
+        computeScreenedMeshMassPropertiesOnly(X, F, O, props, checkClosure);
+    if (!screen.validNumbers)
+      failOnFaces();
+    balanced = screen.balancedEdges;
+    double usedCentre[3];
+    if (!givenOrigin && findScreenedReferencePoint(screen, usedCentre)) {
+      referencePointKnown = true;
+      if (std::memcmp(usedCentre, O, sizeof O) != 0) {
+        std::memcpy(O, usedCentre, sizeof O);
+        computeMeshMassPropertiesOnly(X, F, O, props);
+      }
+    }
   } else {
-    auto *used = static_cast<unsigned char *>(
-        std::malloc(nv > 0 ? static_cast<std::size_t>(nv) : 1));
+    failOnFaces();
+    balanced = !checkClosure || hasBalancedEdges(F);
+  }
+  if (!referencePointKnown) {
+    auto *used = static_cast<std::uint64_t *>(
+        std::malloc((usedRowsWordCount(nv) + 1) * sizeof(std::uint64_t)));
     require(host, used != nullptr, "solidprops:outOfMemory",
             "Out of memory for the reference point of the mesh.");
-    findMeshReferencePoint(X, F, O, used);
+    double usedCentre[3];
+    findMeshReferencePoint(X, F, usedCentre, used);
     std::free(used);
+    if (stored == 1 && std::memcmp(usedCentre, O, sizeof O) != 0)
+      computeMeshMassPropertiesOnly(X, F, usedCentre,
+                                    {kQuantityCount, 1, onlyProps});
+    std::memcpy(O, usedCentre, sizeof O);
   }
+  double report[kClosureReportLength];
+  const int reportLength =
+      checkClosure ? findClosureReport(host, F, nv, balanced, report) : 0;
 
-  const int stored = storedResultCount(host.resultCount());
   double *output[kResultCount] = {nullptr, nullptr, nullptr};
   createResults(host, stored, nv, output);
   const ColumnMatrix props{kQuantityCount, 1, output[0]};
@@ -282,12 +357,18 @@ template <class Host> void runSolidpropsMesh(Host &host) {
   const ConstColumnMatrix D{nv, 3, noDirections ? zeros : input[2]};
 
   if (stored == 1)
-    computeMeshMassPropertiesOnly(X, F, O, props);
+    std::memcpy(props.data, onlyProps, sizeof onlyProps);
   else if (stored == 2)
     computeMeshMassPropertiesAndGradients(X, F, O, props, grads);
   else
     computeMeshMassProperties(X, F, D, O, props, grads, dirDerivs);
   std::free(zeros);
+
+  if (reportSlot >= 0) {
+    host.createResult(reportSlot, reportLength == 0 ? 0 : 1, reportLength);
+    if (reportLength != 0)
+      std::memcpy(host.resultData(reportSlot), report, sizeof report);
+  }
 }
 
 } // namespace solidprops::host

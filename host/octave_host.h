@@ -71,7 +71,7 @@ public:
   // Only an error between two creations leaves a result here: errors come
   // before the first result, and a failed allocation may follow one.
   ~OctaveHost() {
-    for (int k = 0; k < kResultCount; ++k)
+    for (int k = 0; k < kMaxResultSlots; ++k)
       if (results_[k] != nullptr)
         std::allocator<double>().deallocate(results_[k], resultCount(k));
   }
@@ -116,7 +116,7 @@ public:
   /// The results created, in order, each adopted by an Octave array.
   octave_value_list takeResults() {
     octave_value_list out;
-    for (int k = 0; k < kResultCount && results_[k] != nullptr; ++k) {
+    for (int k = 0; k < kMaxResultSlots && results_[k] != nullptr; ++k) {
       Array<double> adopted(results_[k], dims_[k]);
       results_[k] = nullptr;
       out(k) = NDArray(adopted);
@@ -132,11 +132,11 @@ private:
   const char *name_;
   const octave_value_list &args_;
   int nargout_;
-  mutable NDArray inputs_[kMeshArgumentCount > kArgumentCount
-                              ? kMeshArgumentCount
+  mutable NDArray inputs_[kCheckedMeshArgumentCount > kArgumentCount
+                              ? kCheckedMeshArgumentCount
                               : kArgumentCount];
-  double *results_[kResultCount] = {nullptr, nullptr, nullptr};
-  dim_vector dims_[kResultCount];
+  double *results_[kMaxResultSlots] = {nullptr, nullptr, nullptr, nullptr};
+  dim_vector dims_[kMaxResultSlots];
 };
 
 } // namespace solidprops::host

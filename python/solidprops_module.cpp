@@ -342,7 +342,7 @@ py::object meshMassProperties(const py::object &vertices,
                             "it is " +
                             py::repr(O).cast<std::string>() + ".");
   } else {
-    std::vector<unsigned char> used(nv > 0 ? static_cast<std::size_t>(nv) : 1);
+    std::vector<std::uint64_t> used(usedRowsWordCount(nv) + 1);
     py::gil_scoped_release unlocked;
     findMeshReferencePoint(Xv, Fv, O3, used.data());
   }

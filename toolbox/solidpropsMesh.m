@@ -76,13 +76,13 @@ end
 % the finite-vertex and face checks, the default reference point, and the
 % corners read through F and shifted by it (not at all at the origin, so
 % that 'Origin' [0 0 0] gives the bits of solidprops).
-[varargout{1:max(nargout, 1)}] = solidpropsMeshMex(V, F, D, origin);
-if checkClosure
-  % One quick pass over F; the exact counts only when it fails.
-  report = solidpropsMeshMex(F, size(V, 1), 1);
-  if ~isempty(report)
-    warning('solidprops:openSurface', '%s', openSurfaceText(report));
-  end
+% With the closure check, the pass that reads F also tests that every edge
+% is used as often one way as the other; the exact counts come back only
+% when it fails.
+[varargout{1:max(nargout, 1)}, report] = ...
+    solidpropsMeshMex(V, F, D, origin, double(checkClosure));
+if ~isempty(report)
+  warning('solidprops:openSurface', '%s', openSurfaceText(report));
 end
 end
 

@@ -124,28 +124,78 @@ inline formulas::Corners<Quad> loadQuad(const CornerMatrices &P,
           _mm256_loadu_pd(p3 + 2 * N)};
 }
 
+// The coordinates of four vertices of X, row r[l] in lane l.
+inline Quad gatherColumn(const double *x, const std::int32_t r[4]) {
+  // Four loads beat a gather instruction here.
+  const __m128d lo = _mm_loadh_pd(_mm_load_sd(x + r[0]), x + r[1]);
+  const __m128d hi = _mm_loadh_pd(_mm_load_sd(x + r[2]), x + r[3]);
+  return _mm256_set_m128d(hi, lo);
+}
+
+// The corners of four faces, corner k of face l being row r[k][l] of X, as
+// they stand (v) and shifted.
+inline formulas::Corners<Quad>
+gatherQuad(const IndexedCorners &S, const std::int32_t r[3][4], Quad v[9]) {
+  const std::ptrdiff_t nv = S.X.rows;
+  Quad c[9];
+  for (std::ptrdiff_t k = 0; k < 3; ++k)
+    for (std::ptrdiff_t a = 0; a < 3; ++a) {
+      v[3 * k + a] = gatherColumn(S.X.data + a * nv, r[k]);
+      c[3 * k + a] = S.shift
+                         ? _mm256_sub_pd(v[3 * k + a], _mm256_set1_pd(S.O[a]))
+                         : v[3 * k + a];
+    }
+  return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
+}
+
+// Rows F - 1 of X, four at a time: vertexRow of each checked number.
+inline void quadRows(const ConstColumnMatrix &F, std::ptrdiff_t i,
+                     std::int32_t r[3][4]) {
+  for (std::ptrdiff_t k = 0; k < 3; ++k)
+    _mm_store_si128(reinterpret_cast<__m128i *>(r[k]),
+                    _mm_sub_epi32(_mm256_cvttpd_epi32(
+                                      _mm256_loadu_pd(F.data + i + k * F.rows)),
+                                  _mm_set1_epi32(1)));
+}
+
 // The corners of faces i .. i + 3, gathered through their vertex numbers.
 inline formulas::Corners<Quad> loadQuad(const IndexedCorners &S,
                                         std::ptrdiff_t i) {
-  const std::ptrdiff_t N = S.F.rows, nv = S.X.rows;
-  Quad c[9];
+  alignas(16) std::int32_t r[3][4];
+  quadRows(S.F, i, r);
+  Quad v[9];
+  return gatherQuad(S, r, v);
+}
+
+// The rows of faces i .. i + 3 through unchecked numbers, each face added to
+// the screen. A number is valid when it converts to a 32-bit integer from 1
+// to nv that converts back to itself; NaN, the infinities and numbers beyond
+// 32 bits convert to INT32_MIN. Only four faces with an invalid number are
+// looked at one number at a time.
+inline void screenedQuadRows(const ScreenedCorners &S, std::ptrdiff_t i,
+                             std::int32_t r[3][4]) {
+  const ConstColumnMatrix &F = S.corners.F;
+  const std::ptrdiff_t N = F.rows;
+  const auto nv = static_cast<std::int32_t>(S.corners.X.rows);
+  int valid = 0; // one bit per number
   for (std::ptrdiff_t k = 0; k < 3; ++k) {
-    // Row F - 1 of X, four at a time: vertexRow of each checked number.
-    alignas(16) std::int32_t r[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(r),
-                    _mm_sub_epi32(_mm256_cvttpd_epi32(
-                                      _mm256_loadu_pd(S.F.data + i + k * N)),
-                                  _mm_set1_epi32(1)));
-    for (std::ptrdiff_t a = 0; a < 3; ++a) {
-      const double *x = S.X.data + a * nv;
-      // Four loads beat a gather instruction here.
-      const __m128d lo = _mm_loadh_pd(_mm_load_sd(x + r[0]), x + r[1]);
-      const __m128d hi = _mm_loadh_pd(_mm_load_sd(x + r[2]), x + r[3]);
-      const Quad v = _mm256_set_m128d(hi, lo);
-      c[3 * k + a] = S.shift ? _mm256_sub_pd(v, _mm256_set1_pd(S.O[a])) : v;
-    }
+    const Quad t = _mm256_loadu_pd(F.data + i + k * N);
+    const __m128i n = _mm256_cvttpd_epi32(t);
+    const int whole =
+        _mm256_movemask_pd(_mm256_cmp_pd(_mm256_cvtepi32_pd(n), t, _CMP_EQ_OQ));
+    const __m128i inRange =
+        _mm_andnot_si128(_mm_cmpgt_epi32(n, _mm_set1_epi32(nv)),
+                         _mm_cmpgt_epi32(n, _mm_setzero_si128()));
+    valid |= (whole & _mm_movemask_ps(_mm_castsi128_ps(inRange))) << (4 * k);
+    _mm_store_si128(reinterpret_cast<__m128i *>(r[k]),
+                    _mm_sub_epi32(n, _mm_set1_epi32(1)));
   }
-  return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
+  if (valid != 0xfff)
+    for (std::ptrdiff_t k = 0; k < 3; ++k)
+      for (std::ptrdiff_t l = 0; l < 4; ++l)
+        r[k][l] = screenedRow(F.data[i + l + k * N], nv, *S.screen);
+  for (std::ptrdiff_t l = 0; l < 4; ++l)
+    S.screen->addFace(r[0][l], r[1][l], r[2][l]);
 }
 
 // The element offsets of the blocks that the stored vertex numbers of four
@@ -284,21 +334,58 @@ void convertAll(const RawMoments &raw, const ColumnMatrix &grads,
     projectVertexBlocks(grads, *D, *dirDerivs, v);
 }
 
+inline void addQuadMoments(Sums &sums, const formulas::Corners<Quad> &p) {
+  const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
+  Quad w[10];
+  if (fitsExactDivision(p))
+    formulas::contributeMoments<FmaDivide>(s, w);
+  else
+    formulas::contributeMoments<formulas::TrueDivide>(s, w);
+  addContributions(sums, w);
+}
+
 template <class Source> void sumTriangles(const Source &P, RawMoments &raw) {
   Sums sums = sumsOf(raw);
   std::ptrdiff_t i = 0;
-  for (; i + 4 <= triangleCount(P); i += 4) {
-    const formulas::Corners<Quad> p = loadQuad(P, i);
-    const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
-    Quad w[10];
-    if (fitsExactDivision(p))
-      formulas::contributeMoments<FmaDivide>(s, w);
-    else
-      formulas::contributeMoments<formulas::TrueDivide>(s, w);
-    addContributions(sums, w);
-  }
+  for (; i + 4 <= triangleCount(P); i += 4)
+    addQuadMoments(sums, loadQuad(P, i));
   raw = momentsOf(sums);
   sumTriangleRows(P, i, raw);
+}
+
+// The same, screening the faces; the box of the vertices read is kept lane
+// by lane and handed to the screen at the end.
+void sumScreenedTriangles(const ScreenedCorners &S, RawMoments &raw) {
+  Sums sums = sumsOf(raw);
+  FaceScreen &screen = *S.screen;
+  Quad lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = _mm256_set1_pd(screen.lo[a]);
+    hi[a] = _mm256_set1_pd(screen.hi[a]);
+  }
+  std::ptrdiff_t i = 0;
+  for (; i + 4 <= triangleCount(S); i += 4) {
+    alignas(16) std::int32_t r[3][4];
+    screenedQuadRows(S, i, r);
+    Quad v[9];
+    const formulas::Corners<Quad> p = gatherQuad(S.corners, r, v);
+    for (int j = 0; j < 9; ++j) {
+      lo[j % 3] = _mm256_min_pd(v[j], lo[j % 3]);
+      hi[j % 3] = _mm256_max_pd(v[j], hi[j % 3]);
+    }
+    addQuadMoments(sums, p);
+  }
+  for (int a = 0; a < 3; ++a) {
+    double l[4], h[4];
+    _mm256_storeu_pd(l, lo[a]);
+    _mm256_storeu_pd(h, hi[a]);
+    for (int k = 0; k < 4; ++k) {
+      screen.lo[a] = l[k] < screen.lo[a] ? l[k] : screen.lo[a];
+      screen.hi[a] = h[k] > screen.hi[a] ? h[k] : screen.hi[a];
+    }
+  }
+  raw = momentsOf(sums);
+  sumTriangleRows(S, i, raw);
 }
 
 template <class Source>
@@ -338,12 +425,11 @@ void convertAndProjectGradients(const RawMoments &raw,
 
 } // namespace
 
-const PathPasses kAvx2Passes = {sumTriangles<CornerMatrices>,
-                                accumulateTriangles<CornerMatrices>,
-                                sumTriangles<IndexedCorners>,
-                                accumulateTriangles<IndexedCorners>,
-                                convertGradients,
-                                convertAndProjectGradients};
+const PathPasses kAvx2Passes = {
+    sumTriangles<CornerMatrices>, accumulateTriangles<CornerMatrices>,
+    sumTriangles<IndexedCorners>, accumulateTriangles<IndexedCorners>,
+    sumScreenedTriangles,         convertGradients,
+    convertAndProjectGradients};
 
 } // namespace detail
 

@@ -49,20 +49,52 @@ formulas::Corners<Pair> loadCorners(const CornerMatrices &P, std::ptrdiff_t i) {
           loadPair(p3), loadPair(p3 + N), loadPair(p3 + 2 * N)};
 }
 
-// The corners of faces i and i + 1, gathered through their vertex numbers.
-formulas::Corners<Pair> loadCorners(const IndexedCorners &S, std::ptrdiff_t i) {
-  const std::ptrdiff_t N = S.F.rows, nv = S.X.rows;
+// The corners of two faces, corner k of face l being row r[k][l] of X.
+formulas::Corners<Pair> gatherCorners(const IndexedCorners &S,
+                                      const std::ptrdiff_t r[3][2]) {
+  const std::ptrdiff_t nv = S.X.rows;
   Pair c[9];
   for (std::ptrdiff_t k = 0; k < 3; ++k) {
-    const double *f = S.F.data + i + k * N;
-    const double *x0 = S.X.data + formulas::vertexRow(f[0]);
-    const double *x1 = S.X.data + formulas::vertexRow(f[1]);
+    const double *x0 = S.X.data + r[k][0];
+    const double *x1 = S.X.data + r[k][1];
     for (std::ptrdiff_t a = 0; a < 3; ++a) {
       const Pair x = {x0[a * nv], x1[a * nv]};
       c[3 * k + a] = S.shift ? x - S.O[a] : x;
     }
   }
   return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
+}
+
+// The corners of faces i and i + 1, gathered through their vertex numbers.
+formulas::Corners<Pair> loadCorners(const IndexedCorners &S, std::ptrdiff_t i) {
+  const std::ptrdiff_t N = S.F.rows;
+  std::ptrdiff_t r[3][2];
+  for (std::ptrdiff_t k = 0; k < 3; ++k)
+    for (std::ptrdiff_t l = 0; l < 2; ++l)
+      r[k][l] = formulas::vertexRow(S.F.data[i + l + k * N]);
+  return gatherCorners(S, r);
+}
+
+// The same through unchecked numbers, screening the two faces in order.
+formulas::Corners<Pair> loadCorners(const ScreenedCorners &S,
+                                    std::ptrdiff_t i) {
+  const ConstColumnMatrix &F = S.corners.F;
+  const auto nv = static_cast<std::int32_t>(S.corners.X.rows);
+  const std::ptrdiff_t N = F.rows;
+  std::ptrdiff_t r[3][2];
+  for (std::ptrdiff_t l = 0; l < 2; ++l) {
+    std::int32_t face[3];
+    for (std::ptrdiff_t k = 0; k < 3; ++k)
+      face[k] = screenedRow(F.data[i + l + k * N], nv, *S.screen);
+    S.screen->addFace(face[0], face[1], face[2]);
+    for (std::ptrdiff_t k = 0; k < 3; ++k) {
+      r[k][l] = face[k];
+      const double *x = S.corners.X.data + face[k];
+      const double point[3] = {x[0], x[nv], x[2 * std::ptrdiff_t{nv}]};
+      S.screen->addPoint(point);
+    }
+  }
+  return gatherCorners(S.corners, r);
 }
 
 // Adds lane l of the contributions w to the sums.
@@ -203,18 +235,18 @@ void convertAndProjectGradients(const RawMoments &raw,
 } // namespace
 
 #if defined(SOLIDPROPS_PAIR_LANES)
-const PathPasses kPortablePasses = {sumTriangles<CornerMatrices>,
-                                    accumulateTriangles<CornerMatrices>,
-                                    sumTriangles<IndexedCorners>,
-                                    accumulateTriangles<IndexedCorners>,
-                                    convertGradients,
-                                    convertAndProjectGradients};
+const PathPasses kPortablePasses = {
+    sumTriangles<CornerMatrices>,  accumulateTriangles<CornerMatrices>,
+    sumTriangles<IndexedCorners>,  accumulateTriangles<IndexedCorners>,
+    sumTriangles<ScreenedCorners>, convertGradients,
+    convertAndProjectGradients};
 #else
 const PathPasses kPortablePasses = {
     straightforward::sumTriangles,
     straightforward::accumulateTriangles,
     straightforward::sumMeshTriangles,
     straightforward::accumulateMeshTriangles,
+    straightforward::sumScreenedMeshTriangles,
     straightforward::convertGradients,
     straightforward::convertAndProjectGradients};
 #endif

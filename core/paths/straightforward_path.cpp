@@ -5,6 +5,7 @@
 #include "core/pipeline.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace solidprops {
 namespace detail {
@@ -21,16 +22,46 @@ void readCorners(const CornerMatrices &P, std::ptrdiff_t i, double p1[3],
   }
 }
 
-// The corners of face i, through its vertex numbers.
-void readCorners(const IndexedCorners &S, std::ptrdiff_t i, double p1[3],
-                 double p2[3], double p3[3]) {
-  const std::ptrdiff_t N = S.F.rows, nv = S.X.rows;
+// The corners of rows r[0], r[1], r[2] of the vertex list.
+void readRows(const IndexedCorners &S, const std::ptrdiff_t r[3], double p1[3],
+              double p2[3], double p3[3]) {
+  const std::ptrdiff_t nv = S.X.rows;
   double *p[3] = {p1, p2, p3};
   for (std::ptrdiff_t k = 0; k < 3; ++k) {
-    const double *x = S.X.data + formulas::vertexRow(S.F.data[i + k * N]);
+    const double *x = S.X.data + r[k];
     for (std::ptrdiff_t c = 0; c < 3; ++c)
       p[k][c] = S.shift ? x[c * nv] - S.O[c] : x[c * nv];
   }
+}
+
+// The corners of face i, through its vertex numbers.
+void readCorners(const IndexedCorners &S, std::ptrdiff_t i, double p1[3],
+                 double p2[3], double p3[3]) {
+  const std::ptrdiff_t N = S.F.rows;
+  const std::ptrdiff_t r[3] = {formulas::vertexRow(S.F.data[i]),
+                               formulas::vertexRow(S.F.data[i + N]),
+                               formulas::vertexRow(S.F.data[i + 2 * N])};
+  readRows(S, r, p1, p2, p3);
+}
+
+// The same through unchecked numbers, screening the face.
+void readCorners(const ScreenedCorners &S, std::ptrdiff_t i, double p1[3],
+                 double p2[3], double p3[3]) {
+  const ConstColumnMatrix &F = S.corners.F;
+  const auto nv = static_cast<std::int32_t>(S.corners.X.rows);
+  const std::ptrdiff_t N = F.rows;
+  std::int32_t r[3];
+  for (std::ptrdiff_t k = 0; k < 3; ++k)
+    r[k] = screenedRow(F.data[i + k * N], nv, *S.screen);
+  S.screen->addFace(r[0], r[1], r[2]);
+  const std::ptrdiff_t rows[3] = {r[0], r[1], r[2]};
+  const ConstColumnMatrix &X = S.corners.X;
+  for (std::ptrdiff_t k = 0; k < 3; ++k) {
+    const double *x = X.data + rows[k];
+    const double point[3] = {x[0], x[X.rows], x[2 * X.rows]};
+    S.screen->addPoint(point);
+  }
+  readRows(S.corners, rows, p1, p2, p3);
 }
 
 template <class Source>
@@ -79,6 +110,10 @@ void accumulateMeshTriangles(const IndexedCorners &S,
   accumulateTriangleRows(S, T, 0, raw, grads);
 }
 
+void sumScreenedMeshTriangles(const ScreenedCorners &S, RawMoments &raw) {
+  sumTriangleRows(S, 0, raw);
+}
+
 void convertGradients(const RawMoments &raw, const ColumnMatrix &grads) {
   convertVertexBlocks(raw, grads, 0);
 }
@@ -99,6 +134,11 @@ void sumTriangleRows(const CornerMatrices &P, std::ptrdiff_t first,
 }
 
 void sumTriangleRows(const IndexedCorners &S, std::ptrdiff_t first,
+                     RawMoments &raw) {
+  sumRows(S, first, raw);
+}
+
+void sumTriangleRows(const ScreenedCorners &S, std::ptrdiff_t first,
                      RawMoments &raw) {
   sumRows(S, first, raw);
 }
@@ -142,6 +182,7 @@ const PathPasses kStraightforwardPasses = {
     straightforward::accumulateTriangles,
     straightforward::sumMeshTriangles,
     straightforward::accumulateMeshTriangles,
+    straightforward::sumScreenedMeshTriangles,
     straightforward::convertGradients,
     straightforward::convertAndProjectGradients};
 

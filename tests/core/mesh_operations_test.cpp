@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ MeshLists listsOf(const Mesh &m) {
 
 // The scratch starts dirty: nothing may depend on its contents.
 void referencePoint(const MeshLists &l, double O[3]) {
-  std::vector<unsigned char> used(l.nv, 0xa5);
+  std::vector<std::uint64_t> used(usedRowsWordCount(l.nv) + 1,
+                                  0xa5a5a5a5a5a5a5a5u);
   findMeshReferencePoint(l.Xv(), l.Fv(), O, used.data());
 }
 
