@@ -257,11 +257,13 @@ template <class Host> void runSolidpropsMesh(Host &host) {
     formatMeshVertexCountMessage(sizes.rows[0], message, sizeof message);
     host.fail("solidprops:tooManyVertices", message);
   }
-  const bool checkClosure = withReport && input[4][0] == 1.0;
+  // The flag's one element is read only once its shape says it is there.
+  const bool flagShape = withReport && sizes.rows[4] == 1 && sizes.cols[4] == 1;
   require(host,
-          !withReport || (sizes.rows[4] == 1 && sizes.cols[4] == 1 &&
-                          (input[4][0] == 0.0 || checkClosure)),
+          !withReport ||
+              (flagShape && (input[4][0] == 0.0 || input[4][0] == 1.0)),
           "solidprops:closureFlag", "checkClosure must be 0 or 1.");
+  const bool checkClosure = withReport && input[4][0] == 1.0;
   const std::int32_t nv = lowCount(sizes.rows[0]);
   const std::int32_t N = lowCount(sizes.rows[1]);
   const ConstColumnMatrix X{nv, 3, input[0]};

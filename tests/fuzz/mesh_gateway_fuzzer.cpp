@@ -1,19 +1,20 @@
 // Fuzz target: solidpropsMeshMex's mexFunction through the stand-in host, in
-// both its forms, the mesh form (V, F, D, O) and the closure check
-// (F, nv[, quick]), with any argument and result count, class, shape (counts
-// up to 2^64 - 1 that hold no data) and values (fuzz_input.h): non-finite
-// vertices, invalid face numbers, counts that are not counts.
+// its forms, the mesh form (V, F, D, O[, checkClosure]) and the closure
+// check (F, nv[, quick]), with any argument and result count, class, shape
+// (counts up to 2^64 - 1 that hold no data) and values (fuzz_input.h):
+// non-finite vertices, invalid face numbers, counts that are not counts.
 //
 // The target predicts each call's outcome from its own model of the
 // gateway's tests, in their order, and requires:
 //   - a refused call raises the identifier and message of the refused-call
 //     table's message functions and keeps every invariant of refusalFaults;
 //   - an accepted mesh call creates the first max(nlhs, 1) of 10 x 1,
-//     10 x 3nv and 10 x nv, writes every element, and gives the bits of the
+//     10 x 3nv and 10 x nv (with checkClosure and nlhs >= 2, nlhs - 1 of
+//     them and the report), writes every element, and gives the bits of the
 //     straightforward corner form on the corners of V - O with O added back
-//     to the centroid (mesh_calls.h); an accepted closure check gives the
-//     report of the core's checkSurfaceClosure, or 0 x 0 for quick = 1 on
-//     balanced edges;
+//     to the centroid (mesh_calls.h); an accepted closure check, and the
+//     report, give the report of the core's checkSurfaceClosure, or 0 x 0
+//     for quick = 1 (checkClosure = 0 or 1) on balanced edges;
 //   - the inputs are never changed and the host records no misuse.
 // Inputs that a real host would hold but the stand-in cannot (vertex or face
 // lists longer than kBackedRows that the gateway reads) are skipped, and so
@@ -28,6 +29,7 @@
 #include "tests/support/mesh_calls.h"
 #include "tests/support/refused_calls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -68,14 +70,15 @@ Call decode(ByteReader &in) {
   const mwSize oRows = origin == 1 ? 1 : origin == 2 ? 3 : 0;
   const mwSize oCols = origin == 1 ? 3 : origin == 2 ? 1 : 0;
   const bool noD = (c.flags & kMeshNoDirections) != 0;
-  const mwSize shapes[2][4][2] = {
+  const mwSize shapes[2][5][2] = {
       {{c.nv, 3},
        {c.N, 3},
        {noD ? 0 : c.nv, noD ? mwSize{0} : mwSize{3}},
-       {oRows, oCols}},
-      {{c.N, 3}, {1, 1}, {1, 1}, {1, 1}}};
+       {oRows, oCols},
+       {1, 1}},
+      {{c.N, 3}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}};
   for (int k = 0; k < c.nrhs; ++k) {
-    const mwSize *shape = shapes[c.closure ? 1 : 0][k < 4 ? k : 3];
+    const mwSize *shape = shapes[c.closure ? 1 : 0][k < 5 ? k : 4];
     c.args.push_back(decodeArg(in, shape[0], shape[1]));
   }
 
@@ -96,7 +99,7 @@ Call decode(ByteReader &in) {
         v = in.vertexNumber(nv, invalid);
       else if (c.closure && k == 1 && (c.flags & kMeshRawCount) == 0)
         v = static_cast<double>(c.nv);
-      else if (c.closure && k == 2 && (c.flags & kMeshRawQuick) == 0)
+      else if ((c.closure ? k == 2 : k == 4) && (c.flags & kMeshRawQuick) == 0)
         v = in.byte() & 1;
       else
         v = in.coordinate();
@@ -162,15 +165,24 @@ Expected predictClosure(const Call &c) {
   return e;
 }
 
+// The results a mesh call asks for: with checkClosure the last of two
+// outputs or more is the report.
+int meshResultCount(const Call &c) {
+  return c.nrhs == 5 && c.nlhs >= 2 ? c.nlhs - 1 : c.nlhs;
+}
+
 Expected predict(const Call &c) {
-  static const char *const names[4] = {"V", "F", "D", "O"};
-  if (c.nrhs != 2 && c.nrhs != 3 && c.nrhs != 4)
+  static const char *const names[5] = {"V", "F", "D", "O", "checkClosure"};
+  if (c.nrhs < 2 || c.nrhs > 5)
     return refuse("solidprops:inputCount", support::meshInputCountMessage());
   if (c.closure)
     return predictClosure(c);
-  if (c.nlhs > 3)
-    return refuse("solidprops:outputCount", support::meshOutputCountMessage());
-  for (int k = 0; k < 4; ++k)
+  const bool checked = c.nrhs == 5;
+  if (meshResultCount(c) > 3)
+    return refuse("solidprops:outputCount",
+                  checked ? support::checkedMeshOutputCountMessage()
+                          : support::meshOutputCountMessage());
+  for (int k = 0; k < c.nrhs; ++k)
     if (!c.args[static_cast<std::size_t>(k)].realFullDouble())
       return refuse("solidprops:inputType",
                     support::inputTypeMessage(names[k]));
@@ -192,6 +204,13 @@ Expected predict(const Call &c) {
   if (V.rows > static_cast<mwSize>(kMaxVertexCount))
     return refuse("solidprops:tooManyVertices",
                   support::meshVertexCountMessage(V.rows));
+  if (checked) {
+    const Arg &flag = c.args[4];
+    if (flag.rows != 1 || flag.cols != 1 ||
+        !(flag.values[0] == 0.0 || flag.values[0] == 1.0))
+      return refuse("solidprops:closureFlag",
+                    support::checkClosureFlagMessage());
+  }
   if (!V.backed || !F.backed)
     return skip();
 
@@ -253,12 +272,26 @@ void checkAccepted(const Call &c, const Expected &e,
   in.O = c.args[3].values;
   const support::Results want = support::expectedMeshResults(in);
   const std::int64_t nv = e.vertices;
-  const std::vector<const mxArray *> created =
-      call.checkCreated({10, 10, 10}, {1, 3 * nv, nv});
+  std::vector<std::int64_t> rows = {10, 10, 10}, cols = {1, 3 * nv, nv};
+  const std::size_t stored =
+      static_cast<std::size_t>(std::max(meshResultCount(c), 1));
+  rows.resize(stored);
+  cols.resize(stored);
+  std::vector<double> report;
+  const bool withReport = c.nrhs == 5 && c.nlhs >= 2;
+  if (withReport) {
+    if (c.args[4].values[0] == 1.0)
+      report = support::expectedClosureReport(in.F, in.N, e.vertices, true);
+    rows.push_back(report.empty() ? 0 : 1);
+    cols.push_back(static_cast<std::int64_t>(report.size()));
+  }
+  const std::vector<const mxArray *> created = call.checkCreated(rows, cols);
   const std::vector<double> *results[3] = {&want.props, &want.grads,
                                            &want.dirDerivs};
-  for (std::size_t k = 0; k < created.size(); ++k)
+  for (std::size_t k = 0; k < stored; ++k)
     requireSameValues(created[k]->real, *results[k], static_cast<int>(k));
+  if (withReport)
+    requireSameValues(created[stored]->real, report, static_cast<int>(stored));
 }
 
 } // namespace

@@ -186,7 +186,7 @@ void addVertexNumberCases(std::vector<HostCase> &cases) {
 // ---------------------------------------------------------------------------
 // solidpropsMeshMex.
 
-const char *const kMeshArgumentNames[4] = {"V", "F", "D", "O"};
+const char *const kMeshArgumentNames[5] = {"V", "F", "D", "O", "checkClosure"};
 const char *const kClosureArgumentNames[3] = {"F", "nv", "quick"};
 
 std::vector<double> cubeColumns(bool faces) {
@@ -214,6 +214,14 @@ HostCase meshCase(std::string name, std::string id, std::string message) {
   return c;
 }
 
+// The same with checkClosure = 1, the form solidpropsMesh calls.
+HostCase checkedMeshCase(std::string name, std::string id,
+                         std::string message) {
+  HostCase c = meshCase("checked " + name, std::move(id), std::move(message));
+  c.args.push_back(doubleArg(1, 1, {1.0}));
+  return c;
+}
+
 // report = solidpropsMeshMex(F, nv) on the cube's faces, or with quick.
 HostCase closureCase(std::string name, std::string id, std::string message,
                      bool quick = false) {
@@ -226,7 +234,7 @@ HostCase closureCase(std::string name, std::string id, std::string message,
 }
 
 void addMeshCountAndClassCases(std::vector<HostCase> &cases) {
-  for (std::size_t count : {0, 1, 5}) {
+  for (std::size_t count : {0, 1, 6}) {
     HostCase c =
         meshCase(std::to_string(count) + (count == 1 ? " input" : " inputs"),
                  "solidprops:inputCount", meshInputCountMessage());
@@ -237,6 +245,11 @@ void addMeshCountAndClassCases(std::vector<HostCase> &cases) {
                               meshOutputCountMessage());
   outputs.nout = 4;
   cases.push_back(std::move(outputs));
+  HostCase checkedOutputs =
+      checkedMeshCase("five outputs", "solidprops:outputCount",
+                      checkedMeshOutputCountMessage());
+  checkedOutputs.nout = 5;
+  cases.push_back(std::move(checkedOutputs));
   for (bool quick : {false, true}) {
     HostCase two = closureCase(quick ? "two outputs, quick" : "two outputs",
                                "solidprops:outputCount",
@@ -249,6 +262,9 @@ void addMeshCountAndClassCases(std::vector<HostCase> &cases) {
   base.args[3] = doubleArg(1, 3, {0.5, 0.5, 0.5});
   for (std::size_t k = 0; k < 4; ++k)
     addKindCases(cases, base, k, kMeshArgumentNames[k]);
+  HostCase checkedBase = checkedMeshCase("", "", "");
+  checkedBase.args[3] = base.args[3];
+  addKindCases(cases, checkedBase, 4, kMeshArgumentNames[4]);
   const HostCase closure = closureCase("", "", "", true);
   for (std::size_t k = 0; k < 3; ++k)
     addKindCases(cases, closure, k, kClosureArgumentNames[k]);
@@ -404,6 +420,10 @@ void addFaceIndexCases(std::vector<HostCase> &cases) {
                  faceIndexMessage(b.face + 1, b.corner + 1, b.shown, 8));
     c.args[1].values[at] = b.t;
     cases.push_back(c);
+    HostCase checked = checkedMeshCase(std::string("F ") + b.name,
+                                       "solidprops:faceIndex", c.message);
+    checked.args[1].values[at] = b.t;
+    cases.push_back(std::move(checked));
     HostCase closure = closureCase(std::string("F ") + b.name,
                                    "solidprops:faceIndex", c.message);
     closure.args[0].values[at] = b.t;
@@ -497,6 +517,14 @@ void addClosureCases(std::vector<HostCase> &cases) {
                              closureFlagMessage(), true);
     c.args[2] = f.quick;
     cases.push_back(std::move(c));
+    // The same values as checkClosure, after every shape test.
+    HostCase checked = checkedMeshCase(f.name, "solidprops:closureFlag",
+                                       checkClosureFlagMessage());
+    checked.args[4] = f.quick;
+    cases.push_back(checked);
+    checked.name += ", V not finite";
+    checked.args[0].values[0] = nan;
+    cases.push_back(std::move(checked));
   }
   const mwSize two31 = mwSize{1} << 31;
   HostCase tall =
@@ -580,13 +608,18 @@ std::vector<HostCase> refusedCases() {
 }
 
 std::string meshInputCountMessage() {
-  return "Expected solidpropsMeshMex(V, F, D, O) or solidpropsMeshMex(F, nv, "
-         "quick).";
+  return "Expected solidpropsMeshMex(V, F, D, O), solidpropsMeshMex(V, F, D, "
+         "O, checkClosure) or solidpropsMeshMex(F, nv, quick).";
 }
 
 std::string meshOutputCountMessage() {
   return "Expected at most three outputs: "
          "[props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O).";
+}
+
+std::string checkedMeshOutputCountMessage() {
+  return "Expected at most four outputs: [props, grads, dirDerivs, report] = "
+         "solidpropsMeshMex(V, F, D, O, checkClosure).";
 }
 
 std::string closureOutputCountMessage() {
@@ -662,6 +695,8 @@ std::string vertexCountMessage() {
 }
 
 std::string closureFlagMessage() { return "quick must be 0 or 1."; }
+
+std::string checkClosureFlagMessage() { return "checkClosure must be 0 or 1."; }
 
 std::vector<HostCase> meshRefusedCases() {
   std::vector<HostCase> cases;

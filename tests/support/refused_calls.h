@@ -35,11 +35,12 @@ std::string noVertexMessage(int row, int corner, const std::string &shown);
 std::vector<HostCase> refusedCases();
 
 // ---------------------------------------------------------------------------
-// solidpropsMeshMex: the mesh form (V, F, D, O) and the closure check
-// (F, nv[, quick]).
+// solidpropsMeshMex: the mesh form (V, F, D, O[, checkClosure]) and the
+// closure check (F, nv[, quick]).
 
 std::string meshInputCountMessage();
 std::string meshOutputCountMessage();
+std::string checkedMeshOutputCountMessage();
 std::string closureOutputCountMessage();
 /// "it is rows x cols", as the host reports them.
 std::string meshVerticesMessage(std::uint64_t rows, std::uint64_t cols);
@@ -56,9 +57,11 @@ std::string faceIndexMessage(int face, int corner, const std::string &shown,
                              std::int64_t nv);
 std::string vertexCountMessage();
 std::string closureFlagMessage();
+std::string checkClosureFlagMessage();
 
 /// The table of solidpropsMeshMex, every mesh-form case starting from the
-/// cube with D and O = [], every closure case from the cube's F and nv = 8.
+/// cube with D and O = [] (and checkClosure = 1 in the checked form), every
+/// closure case from the cube's F and nv = 8.
 std::vector<HostCase> meshRefusedCases();
 
 /// The result counts each case is run at: 0, 1 and 3 (0 and 1 for the
