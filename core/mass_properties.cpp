@@ -8,6 +8,7 @@
 #include "core/pipeline.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace solidprops {
 
@@ -94,6 +95,25 @@ bool findScreenedReferencePoint(const FaceListScreen &screen, double O[3]) {
   for (int c = 0; c < 3; ++c)
     O[c] = centre[c];
   return true;
+}
+
+FaceListScreen computeUncheckedMeshMassPropertiesOnly(
+    const ConstColumnMatrix &X, const ConstColumnMatrix &F, bool givenPoint,
+    double O[3], const ColumnMatrix &props, bool testEdges,
+    std::uint64_t *used) {
+  const FaceListScreen screen =
+      computeScreenedMeshMassPropertiesOnly(X, F, O, props, testEdges);
+  if (!screen.validNumbers || givenPoint)
+    return screen;
+  double point[3];
+  if (!findScreenedReferencePoint(screen, point))
+    findMeshReferencePoint(X, F, point, used);
+  // The bits of a shift depend on the point's, signed zeros included.
+  if (std::memcmp(point, O, sizeof point) != 0) {
+    std::memcpy(O, point, sizeof point);
+    computeMeshMassPropertiesOnly(X, F, O, props);
+  }
+  return screen;
 }
 
 std::size_t usedRowsWordCount(std::int32_t nv) {

@@ -233,6 +233,19 @@ FaceListScreen computeScreenedMeshMassPropertiesOnly(const ConstColumnMatrix &X,
 /// signs only findMeshReferencePoint knows.
 bool findScreenedReferencePoint(const FaceListScreen &screen, double O[3]);
 
+/// The props of X and an unchecked F for a front end: at the given point O
+/// (givenPoint), or at the default reference point of findMeshReferencePoint
+/// with O holding, on entry, the centre of all of X (scanVertexList). Reads
+/// F once where the default point is that centre, as for every mesh whose
+/// vertices are all used, twice otherwise. On return O is the point used.
+/// used: usedRowsWordCount(nv) words of scratch, touched only when the box
+/// of the used rows leaves the point in doubt. When validNumbers is false
+/// nothing else means anything.
+FaceListScreen computeUncheckedMeshMassPropertiesOnly(
+    const ConstColumnMatrix &X, const ConstColumnMatrix &F, bool givenPoint,
+    double O[3], const ColumnMatrix &props, bool testEdges,
+    std::uint64_t *used);
+
 // ---------------------------------------------------------------------------
 // Raw volume moments.
 

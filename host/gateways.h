@@ -295,45 +295,31 @@ template <class Host> void runSolidpropsMesh(Host &host) {
     }
   }
   const int stored = storedResultCount(resultCount);
+  if (stored != 1)
+    failOnFaces();
+  auto *used = static_cast<std::uint64_t *>(
+      std::malloc((usedRowsWordCount(nv) + 1) * sizeof(std::uint64_t)));
+  require(host, used != nullptr, "solidprops:outOfMemory",
+          "Out of memory for the reference point of the mesh.");
   double onlyProps[kQuantityCount];
   bool balanced = true;
-  bool referencePointKnown = givenOrigin;
   if (stored == 1) {
     // The props alone: the face checks, the box of the used rows and the
-    // quick closure test ride on the one pass that reads F, with the centre
-    // of all of V for the reference point, which it is unless the rows
-    // that the faces leave unused stick out of the box.
-    const ColumnMatrix props{kQuantityCount, 1, onlyProps};
-    const FaceListScreen screen =
-        computeScreenedMeshMassPropertiesOnly(X, F, O, props, checkClosure);
-    if (!screen.validNumbers)
+    // quick closure test ride on the one pass that reads F.
+    const FaceListScreen screen = computeUncheckedMeshMassPropertiesOnly(
+        X, F, givenOrigin, O, {kQuantityCount, 1, onlyProps}, checkClosure,
+        used);
+    if (!screen.validNumbers) {
+      std::free(used);
       failOnFaces();
-    balanced = screen.balancedEdges;
-    double usedCentre[3];
-    if (!givenOrigin && findScreenedReferencePoint(screen, usedCentre)) {
-      referencePointKnown = true;
-      if (std::memcmp(usedCentre, O, sizeof O) != 0) {
-        std::memcpy(O, usedCentre, sizeof O);
-        computeMeshMassPropertiesOnly(X, F, O, props);
-      }
     }
+    balanced = screen.balancedEdges;
   } else {
-    failOnFaces();
+    if (!givenOrigin)
+      findMeshReferencePoint(X, F, O, used);
     balanced = !checkClosure || hasBalancedEdges(F);
   }
-  if (!referencePointKnown) {
-    auto *used = static_cast<std::uint64_t *>(
-        std::malloc((usedRowsWordCount(nv) + 1) * sizeof(std::uint64_t)));
-    require(host, used != nullptr, "solidprops:outOfMemory",
-            "Out of memory for the reference point of the mesh.");
-    double usedCentre[3];
-    findMeshReferencePoint(X, F, usedCentre, used);
-    std::free(used);
-    if (stored == 1 && std::memcmp(usedCentre, O, sizeof O) != 0)
-      computeMeshMassPropertiesOnly(X, F, usedCentre,
-                                    {kQuantityCount, 1, onlyProps});
-    std::memcpy(O, usedCentre, sizeof O);
-  }
+  std::free(used);
   double report[kClosureReportLength];
   const int reportLength =
       checkClosure ? findClosureReport(host, F, nv, balanced, report) : 0;

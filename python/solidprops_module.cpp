@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -298,11 +299,12 @@ py::object meshMassProperties(const py::object &vertices,
 
   const py::array Xc = columnMajorDoubles(X);
   const ConstColumnMatrix Xv = viewOf(Xc);
-  NonFiniteVertices nonFinite;
+  VertexListScan scan;
   {
     py::gil_scoped_release unlocked;
-    nonFinite = findNonFiniteVertices(Xv);
+    scan = scanVertexList(Xv);
   }
+  const NonFiniteVertices &nonFinite = scan.nonFinite;
   if (nonFinite.count == 1)
     throw py::value_error("Vertex " + std::to_string(nonFinite.rows[0]) +
                           " is not finite: vertices[" +
@@ -315,12 +317,14 @@ py::object meshMassProperties(const py::object &vertices,
 
   const py::array Fc = vertexNumbersOf(F);
   const ConstColumnMatrix Fv = viewOf(Fc);
-  InvalidVertexNumber bad;
-  {
-    py::gil_scoped_release unlocked;
-    bad = findInvalidVertexNumber(Fv, nv);
-  }
-  if (bad.found) {
+  const auto failOnFaces = [&] {
+    InvalidVertexNumber bad;
+    {
+      py::gil_scoped_release unlocked;
+      bad = findInvalidVertexNumber(Fv, nv);
+    }
+    if (!bad.found)
+      return;
     const std::string where =
         "faces[" + std::to_string(bad.row) + ", " + std::to_string(bad.corner) +
         "] is " +
@@ -330,21 +334,40 @@ py::object meshMassProperties(const py::object &vertices,
                                     "no vertex for faces to name.");
     throw py::value_error(where + "; vertex indices run from 0 to " +
                           std::to_string(nv - 1) + " (the rows of vertices).");
-  }
+  };
 
-  double O3[3] = {0, 0, 0};
+  double O3[3] = {scan.centre[0], scan.centre[1], scan.centre[2]};
   if (hasO) {
     const py::array Oc = columnMajorDoubles(py::array(O.attr("reshape")(3)));
     for (int c = 0; c < 3; ++c)
       O3[c] = static_cast<const double *>(Oc.data())[c];
-    if (!(std::isfinite(O3[0]) && std::isfinite(O3[1]) && std::isfinite(O3[2])))
+    if (!(std::isfinite(O3[0]) && std::isfinite(O3[1]) &&
+          std::isfinite(O3[2]))) {
+      failOnFaces();
       throw py::value_error("origin must be a finite real point (x, y, z); "
                             "it is " +
                             py::repr(O).cast<std::string>() + ".");
+    }
+  }
+  // The props alone read F once, checks and box of the used rows included,
+  // as the mesh gateway does.
+  double onlyProps[kQuantityCount];
+  std::vector<std::uint64_t> used(usedRowsWordCount(nv) + 1);
+  if (request.depth == 1) {
+    FaceListScreen screen;
+    {
+      py::gil_scoped_release unlocked;
+      screen = computeUncheckedMeshMassPropertiesOnly(
+          Xv, Fv, hasO, O3, {kQuantityCount, 1, onlyProps}, false, used.data());
+    }
+    if (!screen.validNumbers)
+      failOnFaces();
   } else {
-    std::vector<std::uint64_t> used(usedRowsWordCount(nv) + 1);
-    py::gil_scoped_release unlocked;
-    findMeshReferencePoint(Xv, Fv, O3, used.data());
+    failOnFaces();
+    if (!hasO) {
+      py::gil_scoped_release unlocked;
+      findMeshReferencePoint(Xv, Fv, O3, used.data());
+    }
   }
 
   // Without directions dirDerivs is the derivative along zero vectors, as
@@ -361,7 +384,7 @@ py::object meshMassProperties(const py::object &vertices,
       [&](int depth, const ColumnMatrix &props, const ColumnMatrix &grads,
           const ColumnMatrix &dirDerivs) {
         if (depth == 1)
-          computeMeshMassPropertiesOnly(Xv, Fv, O3, props);
+          std::memcpy(props.data, onlyProps, sizeof onlyProps);
         else if (depth == 2)
           computeMeshMassPropertiesAndGradients(Xv, Fv, O3, props, grads);
         else
