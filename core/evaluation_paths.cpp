@@ -97,6 +97,13 @@ void computeMeshMassPropertiesAndGradientsWith(
       passesOf(path), detail::meshCornersOf(X, F, O), props, grads);
 }
 
+FaceListScreen computeScreenedMeshMassPropertiesOnlyWith(
+    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    const double O[3], const ColumnMatrix &props, bool testEdges) {
+  return detail::runScreenedMeshPropsPipeline(passesOf(path), X, F, O, props,
+                                              testEdges);
+}
+
 void sumTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,
                       const ConstColumnMatrix &P2, const ConstColumnMatrix &P3,
                       RawMoments &raw) {

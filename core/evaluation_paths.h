@@ -71,6 +71,9 @@ void computeMeshMassPropertiesOnlyWith(EvaluationPath path,
 void computeMeshMassPropertiesAndGradientsWith(
     EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
     const double O[3], const ColumnMatrix &props, const ColumnMatrix &grads);
+FaceListScreen computeScreenedMeshMassPropertiesOnlyWith(
+    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    const double O[3], const ColumnMatrix &props, bool testEdges);
 
 void sumTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,
                       const ConstColumnMatrix &P2, const ConstColumnMatrix &P3,

@@ -1,5 +1,8 @@
 #include "tests/core/fixtures.h"
 
+#include "core/evaluation_paths.h"
+#include "tests/support/evaluations.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace solidprops {
 namespace test {
@@ -49,6 +53,28 @@ CoreResult runCore(const Mesh &m, const std::vector<Vec3> &D) {
 
 CoreResult runCore(const Mesh &m) {
   return runCore(m, std::vector<Vec3>(m.V(), Vec3{1.0, -2.0, 0.5}));
+}
+
+std::vector<ScreenedRun> screenOnEveryPath(const ConstColumnMatrix &X,
+                                           const ConstColumnMatrix &F,
+                                           const double O[3], bool testEdges) {
+  std::vector<ScreenedRun> runs;
+  const auto start = [&](std::string where) -> ColumnMatrix {
+    runs.push_back(
+        {std::move(where),
+         {},
+         std::vector<double>(10, support::fromBits(support::kUnwrittenBits))});
+    return {10, 1, runs.back().props.data()};
+  };
+  for (EvaluationPath path : support::availablePaths()) {
+    const ColumnMatrix props = start(evaluationPathName(path));
+    runs.back().screen = computeScreenedMeshMassPropertiesOnlyWith(
+        path, X, F, O, props, testEdges);
+  }
+  const ColumnMatrix props = start("dispatched");
+  runs.back().screen =
+      computeScreenedMeshMassPropertiesOnly(X, F, O, props, testEdges);
+  return runs;
 }
 
 RawMoments rawSums(const CornerMatrices &c) {

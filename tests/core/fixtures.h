@@ -78,6 +78,18 @@ Mesh randomTorus(std::uint64_t salt);
 std::vector<bool> randomVoxelCells(std::uint64_t salt, int n);
 Mesh tiltedTorus();
 
+/// One run of computeScreenedMeshMassPropertiesOnly and its props.
+struct ScreenedRun {
+  std::string where; ///< the path, or "dispatched"
+  FaceListScreen screen;
+  std::vector<double> props;
+};
+/// The screened props pass on every available path, straightforward first,
+/// and then dispatched; props start as kUnwrittenBits.
+std::vector<ScreenedRun> screenOnEveryPath(const ConstColumnMatrix &X,
+                                           const ConstColumnMatrix &F,
+                                           const double O[3], bool testEdges);
+
 /// Length degree of MassProperties row r (Vol 3, centroid 1, inertia 5) and
 /// of RawMoments row r (3, 4, 4, 4, 5, ...).
 int propDegree(int r);

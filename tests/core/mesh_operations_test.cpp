@@ -1,7 +1,8 @@
 // The operations on a vertex list and a face list: on every path and for
 // every operation, bit for bit the corner form on the shifted corners with
 // the reference point added back to the centroid; the default reference
-// point; the finite-vertex check.
+// point; the screened pass that checks F as it reads it; the finite-vertex
+// check and the scan of the whole vertex list.
 #include "core/evaluation_paths.h"
 #include "tests/core/fixtures.h"
 
@@ -109,6 +110,9 @@ struct MeshCase {
   Mesh mesh;
   bool defaultOrigin;
   Vec3 origin;
+  /// A column of the used box is flat at zero: which zero the reference
+  /// point takes only a pass in row order knows.
+  bool zeroFlatBox = false;
 };
 
 Mesh withUnusedVertices(Mesh m) {
@@ -120,11 +124,51 @@ Mesh withUnusedVertices(Mesh m) {
   return m;
 }
 
+Mesh withoutFace(Mesh m, int row) {
+  m.faces.erase(m.faces.begin() + row);
+  return m;
+}
+
+// Zeros of both signs, in either order down a column, at its low end.
+Mesh withSignedZeros(Mesh m) {
+  for (int v = 0; v < m.V(); ++v)
+    for (int a = 0; a < 3; ++a)
+      if ((v + a) % 2 == 0 && m.verts[v][a] == 0.0)
+        m.verts[v][a] = -0.0;
+  return m;
+}
+
+// Faces in the plane z = 0, their vertices' zeros of both signs.
+Mesh flatAtZero() {
+  Mesh m;
+  m.verts = {{0, 0, -0.0}, {1, 0, 0}, {0, 1, -0.0}, {1, 1, 0}, {2, 0, 0}};
+  m.faces = {{1, 2, 3}, {2, 4, 3}, {2, 5, 4}, {1, 3, 2}, {3, 4, 5}};
+  return m;
+}
+
+// Face counts 0 to 3 and every remainder of 4 after whole groups of four,
+// closed and open surfaces.
 std::vector<MeshCase> meshCases() {
   const Mesh torus = rotated(makeTorus(13, 7, 3.0, 1.0), {1, 2, 3}, 0.7);
   Mesh empty;
   empty.verts = {{1, 2, 3}, {4, 5, 6}};
+  Mesh fin = makeCube();
+  fin.verts.push_back({0.5, -1.0, 0.5});
+  fin.faces.push_back({1, 5, 9});
   return {
+      {"openTriangle", shifted(makeOpenTriangle(), {-3, 2, 5}), true, {}},
+      {"tetraLessTwoFaces",
+       shifted(withoutFace(withoutFace(makeTetra(), 3), 0), {0.5, 0, -2}),
+       true,
+       {}},
+      {"tetraLessAFace", withoutFace(makeTetra(), 1), true, {}},
+      {"tetraSignedZeros", withSignedZeros(makeTetra()), true, {}},
+      {"cubeLessAFace",
+       shifted(withoutFace(makeCube(), 4), {-7, 0, 2}),
+       true,
+       {}},
+      {"cubeWithAFin", shifted(fin, {1e3, 2e3, 3e3}), true, {}},
+      {"flatAtZero", flatAtZero(), true, {}, true},
       {"cubeFarDefault", shifted(makeCube(), {1e5, -2e5, 3e5}), true, {}},
       {"torusFarDefault", shifted(torus, {1e4, 2e4, -3e4}), true, {}},
       {"torusAtOrigin", shifted(torus, {1e4, 0, 0}), false, {0, 0, 0}},
@@ -138,14 +182,20 @@ std::vector<MeshCase> meshCases() {
   };
 }
 
+void caseOrigin(const MeshCase &c, const MeshLists &l, double O[3]) {
+  for (int a = 0; a < 3; ++a)
+    O[a] = c.origin[a];
+  if (c.defaultOrigin)
+    referencePoint(l, O);
+}
+
 class MeshOperationsTest : public ::testing::TestWithParam<MeshCase> {};
 
 TEST_P(MeshOperationsTest, EveryPathGivesTheShiftedCornerBits) {
   const MeshCase &c = GetParam();
   const MeshLists l = listsOf(c.mesh);
-  double O[3] = {c.origin[0], c.origin[1], c.origin[2]};
-  if (c.defaultOrigin)
-    referencePoint(l, O);
+  double O[3];
+  caseOrigin(c, l, O);
   for (EvaluationPath path : {EvaluationPath::straightforward,
                               EvaluationPath::portable, EvaluationPath::avx2}) {
     if (!isEvaluationPathAvailable(path))
@@ -180,6 +230,86 @@ TEST_P(MeshOperationsTest, EveryPathGivesTheShiftedCornerBits) {
 INSTANTIATE_TEST_SUITE_P(Meshes, MeshOperationsTest,
                          ::testing::ValuesIn(meshCases()), ByName());
 
+// Reading F unchecked changes nothing for valid numbers: the props are the
+// checked pass's, the edge test is hasBalancedEdges, and the box of the
+// used rows gives the reference point bit for bit where it can.
+TEST_P(MeshOperationsTest, ScreenedPassGivesTheCheckedPropsAndTheUsedBox) {
+  const MeshCase &c = GetParam();
+  const MeshLists l = listsOf(c.mesh);
+  double O[3];
+  caseOrigin(c, l, O);
+  Results want(l.nv);
+  computeMeshMassPropertiesOnlyWith(EvaluationPath::straightforward, l.Xv(),
+                                    l.Fv(), O, want.P());
+  double used[3];
+  referencePoint(l, used);
+  const bool balanced = hasBalancedEdges(l.Fv());
+  for (bool testEdges : {true, false})
+    for (const ScreenedRun &r :
+         screenOnEveryPath(l.Xv(), l.Fv(), O, testEdges)) {
+      SCOPED_TRACE(r.where + (testEdges ? " with" : " without") + " edges");
+      EXPECT_TRUE(r.screen.validNumbers);
+      expectSameBits(r.props, want.props, "props");
+      if (testEdges) {
+        EXPECT_EQ(r.screen.balancedEdges, balanced);
+      }
+      const double untouched = 0.125;
+      double found[3] = {untouched, untouched, untouched};
+      EXPECT_EQ(findScreenedReferencePoint(r.screen, found), !c.zeroFlatBox);
+      for (int a = 0; a < 3; ++a)
+        EXPECT_TRUE(isSameBits(found[a], c.zeroFlatBox ? untouched : used[a]))
+            << "axis " << a;
+    }
+}
+
+// Each bad number at the start, inside a group of four faces and in the
+// rows after the last group, in every corner. The faces around it are valid,
+// so only that number can tell; the sanitizer build sees any read outside X.
+TEST(ScreenedMeshProps, FindsEveryInvalidNumberOnEveryPath) {
+  const MeshLists l = listsOf(withoutFace(makeCube(), 4)); // 11 faces
+  const double inf = std::numeric_limits<double>::infinity();
+  const double bad[] = {0.0,
+                        -0.0,
+                        2.5,
+                        std::numeric_limits<double>::quiet_NaN(),
+                        inf,
+                        -inf,
+                        l.nv + 1.0,
+                        -1.0,
+                        std::nextafter(1.0, 0.0),
+                        0x1p31,
+                        -0x1p31,
+                        0x1p32 + 1.0,
+                        1e300};
+  const double O[3] = {0.5, 0.5, 0.5};
+  for (double value : bad)
+    for (int i : {0, 1, 5, 7, 8, 10})
+      for (int k = 0; k < 3; ++k) {
+        std::vector<double> F = l.F;
+        F[i + k * l.N] = value;
+        for (const ScreenedRun &r :
+             screenOnEveryPath(l.Xv(), {l.N, 3, F.data()}, O, (i + k) % 2 == 0))
+          EXPECT_FALSE(r.screen.validNumbers)
+              << value << " at row " << i << " corner " << k << ", " << r.where;
+      }
+
+  // No vertices: any face names a row that is not there.
+  std::vector<double> F = {1.0, 1.0, 1.0};
+  for (const ScreenedRun &r :
+       screenOnEveryPath({0, 3, nullptr}, {1, 3, F.data()}, O, true))
+    EXPECT_FALSE(r.screen.validNumbers) << r.where;
+  Results nothing(0);
+  computeMeshMassPropertiesOnly({0, 3, nullptr}, {0, 3, nullptr}, O,
+                                nothing.P());
+  for (const ScreenedRun &r :
+       screenOnEveryPath({0, 3, nullptr}, {0, 3, nullptr}, O, true)) {
+    SCOPED_TRACE(r.where);
+    EXPECT_TRUE(r.screen.validNumbers);
+    EXPECT_TRUE(r.screen.balancedEdges);
+    expectSameBits(r.props, nothing.props, "props of nothing");
+  }
+}
+
 // Far from the origin the default frame keeps the central inertia: the
 // cube's Ixx is 1/6 to rounding 1e5 away.
 TEST(MeshOperations, DefaultFrameKeepsInertiaFarAway) {
@@ -211,34 +341,100 @@ TEST(FindMeshReferencePoint, CentresTheBoxOfUsedVertices) {
     EXPECT_TRUE(isSameBits(o, 0.0));
 }
 
+// scanVertexList finds the same rows, from its own pass.
 TEST(FindNonFiniteVertices, ListsTheFirstFiveRowsAndCountsAll) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Case {
-    std::vector<int> badRows;
+  struct Bad {
+    int row, column;
     double value;
-    int column;
+  };
+  struct Case {
+    std::vector<Bad> placed;
+    std::vector<int> rows; // every bad row, in order
   };
   const Case cases[] = {
-      {{}, 0.0, 0},
-      {{0}, nan, 0},
-      {{6}, -inf, 2},
-      {{1, 3}, inf, 1},
-      {{0, 1, 2, 3, 4, 5, 6}, nan, 1},
-      {{2, 4, 5}, -nan, 2},
+      {{}, {}},
+      {{{0, 0, nan}}, {0}},
+      {{{6, 2, -inf}}, {6}},
+      {{{1, 1, inf}, {3, 1, inf}}, {1, 3}},
+      {{{4, 0, inf}, {4, 2, -inf}, {2, 1, nan}}, {2, 4}},
+      {{{0, 1, nan},
+        {1, 0, nan},
+        {2, 2, inf},
+        {3, 1, nan},
+        {4, 0, -inf},
+        {5, 2, nan},
+        {6, 1, -nan}},
+       {0, 1, 2, 3, 4, 5, 6}},
+      {{{2, 2, -nan}, {4, 2, -nan}, {5, 2, -nan}}, {2, 4, 5}},
   };
   for (const Case &c : cases) {
     const int nv = 7;
     std::vector<double> X(3 * nv, 1.5);
-    for (int v : c.badRows)
-      X[v + c.column * nv] = c.value;
-    const NonFiniteVertices bad = findNonFiniteVertices({nv, 3, X.data()});
-    ASSERT_EQ(bad.count, static_cast<int>(c.badRows.size()));
-    for (int j = 0; j < bad.count && j < 5; ++j)
-      EXPECT_EQ(bad.rows[j], c.badRows[j]);
+    for (const Bad &b : c.placed)
+      X[b.row + b.column * nv] = b.value;
+    const ConstColumnMatrix Xv{nv, 3, X.data()};
+    for (const NonFiniteVertices &bad :
+         {findNonFiniteVertices(Xv), scanVertexList(Xv).nonFinite}) {
+      ASSERT_EQ(bad.count, static_cast<int>(c.rows.size()));
+      for (int j = 0; j < bad.count && j < 5; ++j)
+        EXPECT_EQ(bad.rows[j], c.rows[j]);
+    }
   }
   const NonFiniteVertices none = findNonFiniteVertices({0, 3, nullptr});
   EXPECT_EQ(none.count, 0);
+  const VertexListScan empty = scanVertexList({0, 3, nullptr});
+  EXPECT_EQ(empty.nonFinite.count, 0);
+  for (double o : empty.centre)
+    EXPECT_TRUE(isSameBits(o, 0.0));
+}
+
+// The centre of all rows is findMeshReferencePoint's with every row used,
+// down to the zero it keeps: every column over -1, -0, +0, 1 of up to six
+// rows (pairs and a remainder), a column of zeros alone, and long columns
+// of mostly zeros.
+TEST(ScanVertexList, CentreIsTheReferencePointOfEveryRow) {
+  const auto expectCentre = [](const MeshLists &l) {
+    double want[3];
+    referencePoint(l, want);
+    const VertexListScan scan = scanVertexList(l.Xv());
+    EXPECT_EQ(scan.nonFinite.count, 0);
+    for (int a = 0; a < 3; ++a)
+      ASSERT_TRUE(isSameBits(scan.centre[a], want[a]))
+          << "axis " << a << " of " << l.nv << " rows";
+  };
+  // Faces (v, v, v) use every row.
+  const auto allRowsUsed = [](int nv) {
+    MeshLists l;
+    l.nv = l.N = nv;
+    l.X.resize(3 * nv);
+    l.F.resize(3 * nv);
+    for (int j = 0; j < 3 * nv; ++j)
+      l.F[j] = 1 + j % nv;
+    return l;
+  };
+  const double values[] = {-1.0, -0.0, 0.0, 1.0};
+  for (int nv = 1; nv <= 6; ++nv) {
+    MeshLists l = allRowsUsed(nv);
+    for (int code = 0; code < 1 << (2 * nv); ++code) {
+      for (int v = 0; v < nv; ++v) {
+        l.X[v] = values[(code >> (2 * v)) & 3];
+        l.X[v + nv] = values[(code >> (2 * (nv - 1 - v))) & 3] * 2.5;
+        l.X[v + 2 * nv] = values[1 + ((code >> v) & 1)];
+      }
+      expectCentre(l);
+    }
+  }
+  SCOPED_TRACE(seedNote());
+  Random rng = seededRandom(1301);
+  for (int nv : {17, 64, 101})
+    for (int round = 0; round < 50; ++round) {
+      MeshLists l = allRowsUsed(nv);
+      for (double &x : l.X)
+        x = rng.below(8) == 0 ? rng.uniform(-1, 1) : values[1 + rng.below(2)];
+      expectCentre(l);
+    }
 }
 
 } // namespace

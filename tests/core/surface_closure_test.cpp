@@ -1,6 +1,6 @@
 // checkSurfaceClosure: the edge counts and the first edge of each class on
 // surfaces with known defects, and against a plain map of edges on shuffled
-// meshes and random face soups.
+// meshes and random face soups; the quick balance test of each path.
 #include "tests/core/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,29 +28,45 @@ template <class It> void shuffleInPlace(It first, It last, Random &rng) {
 constexpr FaceEdge kNoEdge = {-1, -1, -1, -1};
 constexpr SurfaceClosure kClosed = {0, 0, 0, 0, kNoEdge, kNoEdge, kNoEdge, -1};
 
-// Runs the check on a copy of F laid out as the host hands it, in scratch
-// that starts `offset` bytes past an allocation of exactly the size asked
-// for, filled with junk, so that an unaligned start, a read of stale
-// contents or a write past the end shows.
+// F laid out as the host hands it.
+std::vector<double> faceMatrix(const std::vector<Face> &faces) {
+  const std::size_t N = faces.size();
+  std::vector<double> F(3 * N);
+  for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t k = 0; k < 3; ++k)
+      F[i + k * N] = faces[i][k];
+  return F;
+}
+
+// Runs the check on a copy of F, in scratch that starts `offset` bytes past
+// an allocation of exactly the size asked for, filled with junk, so that an
+// unaligned start, a read of stale contents or a write past the end shows.
 SurfaceClosure check(const std::vector<Face> &faces, int nv, int offset = 1) {
   const int N = static_cast<int>(faces.size());
-  std::vector<double> F(3 * faces.size());
-  for (int i = 0; i < N; ++i)
-    for (int k = 0; k < 3; ++k)
-      F[i + k * N] = faces[i][k];
+  const std::vector<double> F = faceMatrix(faces);
   std::vector<unsigned char> scratch(surfaceClosureScratchSize(N, nv) + offset,
                                      0xA5);
   return checkSurfaceClosure(ConstColumnMatrix{N, 3, F.data()}, nv,
                              scratch.data() + offset);
 }
 
-bool balanced(const std::vector<Face> &faces) {
+// hasBalancedEdges, after checking that the screened props pass on every
+// path, which forms the same sum its own way, agrees.
+bool balanced(const std::vector<Face> &faces, int nv) {
   const int N = static_cast<int>(faces.size());
-  std::vector<double> F(3 * faces.size());
-  for (int i = 0; i < N; ++i)
-    for (int k = 0; k < 3; ++k)
-      F[i + k * N] = faces[i][k];
-  return hasBalancedEdges(ConstColumnMatrix{N, 3, F.data()});
+  const std::vector<double> F = faceMatrix(faces);
+  const ConstColumnMatrix Fv{N, 3, F.data()};
+  const bool sum = hasBalancedEdges(Fv);
+  std::vector<double> X(3 * static_cast<std::size_t>(nv));
+  for (std::size_t j = 0; j < X.size(); ++j)
+    X[j] = static_cast<double>(j % 5);
+  const double O[3] = {0.0, 0.0, 0.0};
+  for (const ScreenedRun &r :
+       screenOnEveryPath({nv, 3, X.data()}, Fv, O, true)) {
+    EXPECT_TRUE(r.screen.validNumbers) << r.where;
+    EXPECT_EQ(r.screen.balancedEdges, sum) << r.where;
+  }
+  return sum;
 }
 
 // Every edge used as often one way as the other, counted with a map; the
@@ -233,7 +249,7 @@ TEST(SurfaceClosure, CountsAndFindsTheFirstOfEachDefect) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(describe(check(c.faces, c.nv)), describe(c.expected));
     EXPECT_EQ(describe(referenceClosure(c.faces)), describe(c.expected));
-    EXPECT_EQ(balanced(c.faces), referenceBalanced(c.faces));
+    EXPECT_EQ(balanced(c.faces, c.nv), referenceBalanced(c.faces));
   }
 }
 
@@ -256,6 +272,7 @@ TEST(SurfaceClosure, ShuffledTorusMatchesTheMapOfEdges) {
       v = number[v - 1];
   }
   EXPECT_EQ(describe(check(faces, nv)), describe(kClosed));
+  EXPECT_TRUE(balanced(faces, nv));
 
   for (int j = 0; j < 40; ++j) {
     Face &f = faces[rng.between(0, static_cast<int>(faces.size()) - 1)];
@@ -268,6 +285,7 @@ TEST(SurfaceClosure, ShuffledTorusMatchesTheMapOfEdges) {
   EXPECT_GT(opened.boundaryEdges, 0);
   EXPECT_GT(opened.sameWoundPairs, 0);
   EXPECT_EQ(describe(opened), describe(referenceClosure(faces)));
+  EXPECT_FALSE(balanced(faces, nv));
 }
 
 // Two hubs, each in thousands of faces: the longest lists of uses, of one
@@ -285,10 +303,10 @@ TEST(SurfaceClosure, BipyramidMatchesTheMapOfEdges) {
   }
   shuffleInPlace(faces.begin(), faces.end(), rng);
   EXPECT_EQ(describe(check(faces, nv)), describe(kClosed));
-  EXPECT_TRUE(balanced(faces));
+  EXPECT_TRUE(balanced(faces, nv));
 
   std::swap(faces[7][0], faces[7][1]);
-  EXPECT_FALSE(balanced(faces));
+  EXPECT_FALSE(balanced(faces, nv));
   faces.erase(faces.begin() + 100);
   faces.push_back(faces[200]);
   EXPECT_EQ(describe(check(faces, nv)), describe(referenceClosure(faces)));
@@ -308,7 +326,7 @@ TEST(SurfaceClosure, RandomFaceSoupsMatchTheMapOfEdges) {
     SCOPED_TRACE("round " + std::to_string(round));
     EXPECT_EQ(describe(check(faces, nv, round % 8)),
               describe(referenceClosure(faces)));
-    EXPECT_EQ(balanced(faces), referenceBalanced(faces));
+    EXPECT_EQ(balanced(faces, nv), referenceBalanced(faces));
   }
 }
 
