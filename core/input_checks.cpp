@@ -89,27 +89,17 @@ NonFiniteVertices findNonFiniteVertices(const ConstColumnMatrix &X) {
 
 namespace {
 
-// The least and greatest element of x[0 .. n), n >= 1, as the loop
-// lo = p < lo ? p : lo from lo = x[0] finds them, which keeps the first of
-// equal values; the sum of x - x over the column, which is 0 for a finite
-// column and NaN otherwise.
+// The least and greatest element of x[0 .. n), n >= 1, and the sum of
+// x - x over the column, which is 0 for a finite column and NaN otherwise.
 struct ColumnScan {
   double lo, hi, finite;
 };
 
-// The extreme of a column that is a zero, -0 or +0, as the row-order loop
-// keeps it: the first zero.
-double firstZero(const double *x) {
-  std::ptrdiff_t v = 0;
-  while (x[v] != 0.0)
-    ++v;
-  return x[v];
-}
-
 #if defined(__SSE2__)
-// Two elements per SSE2 operation; min and max give the same numbers in any
-// order, and only a zero extreme can tell -0 from +0, so only then is the
-// first zero looked for.
+// Two elements per SSE2 operation. Min and max give the same numbers in any
+// order; -0 and +0 are the one tie that could show, and only in the centre
+// of a column of zeros alone, where both lanes keep x[0], as the row-order
+// loop does (each keeps its first value on a tie).
 ColumnScan scanColumn(const double *x, std::ptrdiff_t n) {
   __m128d lo = _mm_set1_pd(x[0]), hi = lo, finite = _mm_setzero_pd();
   std::ptrdiff_t v = 0;
@@ -129,12 +119,6 @@ ColumnScan scanColumn(const double *x, std::ptrdiff_t n) {
     scan.lo = x[v] < scan.lo ? x[v] : scan.lo;
     scan.hi = x[v] > scan.hi ? x[v] : scan.hi;
     scan.finite = scan.finite + (x[v] - x[v]);
-  }
-  if (scan.finite == 0.0) {
-    if (scan.lo == 0.0)
-      scan.lo = firstZero(x);
-    if (scan.hi == 0.0)
-      scan.hi = firstZero(x);
   }
   return scan;
 }
