@@ -76,6 +76,35 @@ struct Fixture {
       }
     }
   }
+  // The vertex list of the corners, for the mesh rows, on demand.
+  std::vector<double> X;
+  std::vector<std::uint64_t> used;
+  void prepareVertexList() {
+    if (!X.empty())
+      return;
+    const std::size_t V = static_cast<std::size_t>(m.V);
+    const std::size_t N = static_cast<std::size_t>(m.N);
+    X.resize(3 * V);
+    const std::vector<double> *P[3] = {&m.P1, &m.P2, &m.P3};
+    for (std::size_t i = 0; i < N; ++i)
+      for (std::size_t k = 0; k < 3; ++k) {
+        const auto v = static_cast<std::size_t>(m.T[i + k * N]) - 1;
+        for (std::size_t a = 0; a < 3; ++a)
+          X[v + a * V] = (*P[k])[i + a * N];
+      }
+    used.resize(usedRowsWordCount(m.V) + 1);
+  }
+  ColumnMatrix Xv() { return {m.V, 3, X.data()}; }
+  /// What the mesh gateway runs for one result: the vertex scan, then the
+  /// props at the centre with the faces checked on the way.
+  void meshPropsOnly(bool testEdges) {
+    const VertexListScan scan = scanVertexList(Xv());
+    double O[3] = {scan.centre[0], scan.centre[1], scan.centre[2]};
+    const FaceListScreen screen = computeUncheckedMeshMassPropertiesOnly(
+        Xv(), T(), false, O, Props(), testEdges, used.data());
+    props[0] += screen.balancedEdges ? 0.0 : 1.0;
+  }
+
   SurfaceClosure checkClosure(const std::vector<double> &F) {
     return checkSurfaceClosure({m.N, 3, F.data()}, m.V, closureScratch.data());
   }
@@ -194,6 +223,23 @@ void registerAll() {
           const InvalidVertexNumber bad = findInvalidVertexNumber(f.T(), f.m.V);
           f.props[0] = bad.value;
         }));
+    // The mesh gateway for one result, and its parts.
+    const auto vertexList = [](Fixture &f) { f.prepareVertexList(); };
+    add("solidpropsMesh/1 result",
+        timedAfter(n, vertexList, [](Fixture &f) { f.meshPropsOnly(true); }));
+    add("solidpropsMesh/1 result, no closure test",
+        timedAfter(n, vertexList, [](Fixture &f) { f.meshPropsOnly(false); }));
+    add("mesh: scan vertex list", timedAfter(n, vertexList, [](Fixture &f) {
+          f.props[0] = scanVertexList(f.Xv()).centre[0];
+        }));
+    add("mesh: props, faces checked before",
+        timedAfter(n, vertexList, [](Fixture &f) {
+          const double O[3] = {0.5, 0.25, 0.125};
+          computeMeshMassPropertiesOnly(f.Xv(), f.T(), O, f.Props());
+        }));
+    add("mesh: quick closure test alone", timed(n, [](Fixture &f) {
+          f.props[0] = hasBalancedEdges(f.T()) ? 1.0 : 0.0;
+        }));
     // The topological closure check, on the torus as numbered and shuffled.
     const auto prepare = [](Fixture &f) { f.prepareClosureCheck(); };
     add("closure check", timedAfter(n, prepare, [](Fixture &f) {
@@ -293,12 +339,12 @@ public:
     std::printf("\nns per triangle (least of the repetitions), closed torus "
                 "meshes with V = N/2, one core;\nthe extension runs "
                 "solidprops/*\n");
-    std::printf("%-34s", "");
+    std::printf("%-42s", "");
     for (const MeshSize &s : kSizes)
       std::printf("%10s", s.label);
     std::printf("\n");
     for (const std::string &row : orderedRows(rows)) {
-      std::printf("%-34s", row.c_str());
+      std::printf("%-42s", row.c_str());
       for (const MeshSize &s : kSizes) {
         const auto it = nsPerTriangle_.find(row + "/" + s.label);
         if (it == nsPerTriangle_.end())
@@ -308,7 +354,7 @@ public:
       }
       std::printf("\n");
     }
-    std::printf("%-34s", "full/straightforward : solidprops/3");
+    std::printf("%-42s", "full/straightforward : solidprops/3");
     for (const MeshSize &s : kSizes) {
       const auto ref =
           nsPerTriangle_.find(std::string("full/straightforward/") + s.label);
@@ -329,6 +375,8 @@ private:
     std::vector<std::string> ordered;
     const char *const prefixes[] = {"solidprops/",
                                     "check vertex numbers",
+                                    "solidpropsMesh/",
+                                    "mesh: ",
                                     "closure check",
                                     "full/",
                                     "1 result/",

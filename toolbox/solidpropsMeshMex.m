@@ -12,6 +12,17 @@
 %   to the centroid: the results are bit for bit those of SOLIDPROPS on the
 %   shifted corner matrices. Nothing of the mesh is copied.
 %
+%   [props, ..., report] = SOLIDPROPSMESHMEX(V, F, D, O, CHECKCLOSURE), with
+%   CHECKCLOSURE 0 or 1, returns after the results asked for (one or more)
+%   the closure report of SOLIDPROPSMESHMEX(F, size(V, 1)) when CHECKCLOSURE
+%   is 1 and an edge of F is used more often one way than the other, and []
+%   otherwise. With one result the checks, the reference point and the test
+%   of the edges take the same pass over F as the props.
+%
+%   report = SOLIDPROPSMESHMEX(F, nv) is the closure check of SURFACECLOSURE,
+%   and report = SOLIDPROPSMESHMEX(F, nv, 1) the same, or [] when every edge
+%   is used as often one way as the other.
+%
 %   Call SOLIDPROPSMESH instead: it takes the mesh in every form (V and F of
 %   any numeric class, a triangulation, a struct) and the options, and calls
 %   this function once. The errors are those of SOLIDPROPSMESH.
@@ -31,5 +42,14 @@
 %! assert(size(solidpropsMeshMex(F, 8)), [1 14]);
 %! assert(solidpropsMeshMex(F(2:end, :), 8)(1), 3);
 %! assert(isempty(solidpropsMeshMex(F, 8, 1)));
+%!test
+%! % The checked form: the results, then the report of an open surface.
+%! [p, r] = solidpropsMeshMex(V, F, [], [], 1);
+%! assert(isequal(p, solidpropsMeshMex(V, F, [], [])) && isempty(r));
+%! [p, g, r] = solidpropsMeshMex(V, F(2:end, :), [], [], 1);
+%! assert(isequal(r, solidpropsMeshMex(F(2:end, :), 8)));
+%! [p, r] = solidpropsMeshMex(V, F(2:end, :), [], [], 0);
+%! assert(isempty(r));
 %!error id=solidprops:inputCount solidpropsMeshMex(V)
+%!error id=solidprops:closureFlag solidpropsMeshMex(V, F, [], [], 2)
 %!error id=solidprops:faceIndex solidpropsMeshMex(V, [F; 1 2 9], [], [])
