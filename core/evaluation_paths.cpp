@@ -74,7 +74,7 @@ void computeMassPropertiesAndGradientsWith(EvaluationPath path,
 }
 
 void computeMeshMassPropertiesWith(
-    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const ConstColumnMatrix &D, const double O[3], const ColumnMatrix &props,
     const ColumnMatrix &grads, const ColumnMatrix &dirDerivs) {
   detail::runMeshPipeline(passesOf(path), detail::meshCornersOf(X, F, O), D,
@@ -82,7 +82,7 @@ void computeMeshMassPropertiesWith(
 }
 
 void computeMeshMassPropertiesOnlyWith(EvaluationPath path,
-                                       const ConstColumnMatrix &X,
+                                       const ConstVertexList &X,
                                        const ConstColumnMatrix &F,
                                        const double O[3],
                                        const ColumnMatrix &props) {
@@ -91,14 +91,14 @@ void computeMeshMassPropertiesOnlyWith(EvaluationPath path,
 }
 
 void computeMeshMassPropertiesAndGradientsWith(
-    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const double O[3], const ColumnMatrix &props, const ColumnMatrix &grads) {
   detail::runMeshPropsAndGradientsPipeline(
       passesOf(path), detail::meshCornersOf(X, F, O), props, grads);
 }
 
 FaceListScreen computeScreenedMeshMassPropertiesOnlyWith(
-    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const double O[3], const ColumnMatrix &props, bool testEdges) {
   return detail::runScreenedMeshPropsPipeline(passesOf(path), X, F, O, props,
                                               testEdges);

@@ -60,19 +60,19 @@ void computeMassPropertiesAndGradientsWith(EvaluationPath path,
                                            const ColumnMatrix &grads);
 
 void computeMeshMassPropertiesWith(
-    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const ConstColumnMatrix &D, const double O[3], const ColumnMatrix &props,
     const ColumnMatrix &grads, const ColumnMatrix &dirDerivs);
 void computeMeshMassPropertiesOnlyWith(EvaluationPath path,
-                                       const ConstColumnMatrix &X,
+                                       const ConstVertexList &X,
                                        const ConstColumnMatrix &F,
                                        const double O[3],
                                        const ColumnMatrix &props);
 void computeMeshMassPropertiesAndGradientsWith(
-    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const double O[3], const ColumnMatrix &props, const ColumnMatrix &grads);
 FaceListScreen computeScreenedMeshMassPropertiesOnlyWith(
-    EvaluationPath path, const ConstColumnMatrix &X, const ConstColumnMatrix &F,
+    EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const double O[3], const ColumnMatrix &props, bool testEdges);
 
 void sumTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,

@@ -72,13 +72,14 @@ InvalidVertexNumber findInvalidVertexNumber(const ConstColumnMatrix &T,
   return {false, -1, -1, 0.0};
 }
 
-NonFiniteVertices findNonFiniteVertices(const ConstColumnMatrix &X) {
+NonFiniteVertices findNonFiniteVertices(const ConstVertexList &X) {
   NonFiniteVertices bad = {0, {-1, -1, -1, -1, -1}};
-  const std::ptrdiff_t nv = X.rows;
+  const std::ptrdiff_t nv = X.rows, step = X.columnStep;
   for (std::ptrdiff_t v = 0; v < nv; ++v) {
-    const double *x = X.data + v;
+    const double *x = X.data + v * X.rowStep;
     // x - x is 0 for a finite x and NaN for an infinity or a NaN.
-    if ((x[0] - x[0]) + (x[nv] - x[nv]) + (x[2 * nv] - x[2 * nv]) == 0.0)
+    if ((x[0] - x[0]) + (x[step] - x[step]) + (x[2 * step] - x[2 * step]) ==
+        0.0)
       continue;
     if (bad.count < 5)
       bad.rows[bad.count] = static_cast<std::int32_t>(v);
@@ -94,6 +95,19 @@ namespace {
 struct ColumnScan {
   double lo, hi, finite;
 };
+
+// Every step-th element from x[0], one at a time.
+ColumnScan scanStridedColumn(const double *x, std::ptrdiff_t n,
+                             std::ptrdiff_t step) {
+  ColumnScan scan = {x[0], x[0], x[0] - x[0]};
+  for (std::ptrdiff_t v = 1; v < n; ++v) {
+    const double p = x[v * step];
+    scan.lo = p < scan.lo ? p : scan.lo;
+    scan.hi = p > scan.hi ? p : scan.hi;
+    scan.finite = scan.finite + (p - p);
+  }
+  return scan;
+}
 
 #if defined(__SSE2__)
 // Two elements per SSE2 operation. Min and max give the same numbers in any
@@ -124,26 +138,23 @@ ColumnScan scanColumn(const double *x, std::ptrdiff_t n) {
 }
 #else
 ColumnScan scanColumn(const double *x, std::ptrdiff_t n) {
-  ColumnScan scan = {x[0], x[0], 0.0};
-  for (std::ptrdiff_t v = 1; v < n; ++v) {
-    scan.lo = x[v] < scan.lo ? x[v] : scan.lo;
-    scan.hi = x[v] > scan.hi ? x[v] : scan.hi;
-    scan.finite = scan.finite + (x[v] - x[v]);
-  }
-  return scan;
+  return scanStridedColumn(x, n, 1);
 }
 #endif
 
 } // namespace
 
-VertexListScan scanVertexList(const ConstColumnMatrix &X) {
+VertexListScan scanVertexList(const ConstVertexList &X) {
   VertexListScan scan = {{0, {-1, -1, -1, -1, -1}}, {0.0, 0.0, 0.0}};
   const std::ptrdiff_t nv = X.rows;
   if (nv == 0)
     return scan;
   bool finite = true;
   for (std::ptrdiff_t c = 0; c < 3; ++c) {
-    const ColumnScan column = scanColumn(X.data + c * nv, nv);
+    const double *x = X.data + c * X.columnStep;
+    const ColumnScan column = X.rowStep == 1
+                                  ? scanColumn(x, nv)
+                                  : scanStridedColumn(x, nv, X.rowStep);
     finite = finite && column.finite == 0.0;
     scan.centre[c] = (column.lo + column.hi) / 2.0;
   }

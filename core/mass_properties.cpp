@@ -40,7 +40,7 @@ void computeMassPropertiesAndGradients(const ConstColumnMatrix &P1,
                                        T, props, grads);
 }
 
-void computeMeshMassProperties(const ConstColumnMatrix &X,
+void computeMeshMassProperties(const ConstVertexList &X,
                                const ConstColumnMatrix &F,
                                const ConstColumnMatrix &D, const double O[3],
                                const ColumnMatrix &props,
@@ -51,7 +51,7 @@ void computeMeshMassProperties(const ConstColumnMatrix &X,
                           dirDerivs);
 }
 
-void computeMeshMassPropertiesOnly(const ConstColumnMatrix &X,
+void computeMeshMassPropertiesOnly(const ConstVertexList &X,
                                    const ConstColumnMatrix &F,
                                    const double O[3],
                                    const ColumnMatrix &props) {
@@ -59,7 +59,7 @@ void computeMeshMassPropertiesOnly(const ConstColumnMatrix &X,
                                detail::meshCornersOf(X, F, O), props);
 }
 
-void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
+void computeMeshMassPropertiesAndGradients(const ConstVertexList &X,
                                            const ConstColumnMatrix &F,
                                            const double O[3],
                                            const ColumnMatrix &props,
@@ -68,7 +68,7 @@ void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
       detail::dispatchedPasses(), detail::meshCornersOf(X, F, O), props, grads);
 }
 
-FaceListScreen computeScreenedMeshMassPropertiesOnly(const ConstColumnMatrix &X,
+FaceListScreen computeScreenedMeshMassPropertiesOnly(const ConstVertexList &X,
                                                      const ConstColumnMatrix &F,
                                                      const double O[3],
                                                      const ColumnMatrix &props,
@@ -98,7 +98,7 @@ bool findScreenedReferencePoint(const FaceListScreen &screen, double O[3]) {
 }
 
 FaceListScreen computeUncheckedMeshMassPropertiesOnly(
-    const ConstColumnMatrix &X, const ConstColumnMatrix &F, bool givenPoint,
+    const ConstVertexList &X, const ConstColumnMatrix &F, bool givenPoint,
     double O[3], const ColumnMatrix &props, bool testEdges,
     std::uint64_t *used) {
   const FaceListScreen screen =
@@ -120,7 +120,7 @@ std::size_t usedRowsWordCount(std::int32_t nv) {
   return (static_cast<std::size_t>(nv) + 63) / 64;
 }
 
-void findMeshReferencePoint(const ConstColumnMatrix &X,
+void findMeshReferencePoint(const ConstVertexList &X,
                             const ConstColumnMatrix &F, double O[3],
                             std::uint64_t *used) {
   const std::ptrdiff_t count = std::ptrdiff_t{3} * F.rows;
@@ -137,13 +137,13 @@ void findMeshReferencePoint(const ConstColumnMatrix &X,
   }
   const std::ptrdiff_t nv = X.rows;
   for (std::ptrdiff_t c = 0; c < 3; ++c) {
-    const double *x = X.data + c * nv;
+    const double *x = X.data + c * X.columnStep;
     double lo = 0.0, hi = 0.0;
     bool any = false;
     for (std::ptrdiff_t v = 0; v < nv; ++v) {
       if (!(used[v >> 6] >> (v & 63) & 1))
         continue;
-      const double p = x[v];
+      const double p = x[v * X.rowStep];
       lo = !any || p < lo ? p : lo;
       hi = !any || p > hi ? p : hi;
       any = true;

@@ -47,6 +47,33 @@ struct ColumnMatrix {
   operator ConstColumnMatrix() const { return {rows, cols, data}; }
 };
 
+/// A read-only view of a list of `rows` points (x, y, z): coordinate c of
+/// point v, counted from 0, lies at data[v * rowStep + c * columnStep]. A
+/// column-major rows x 3 matrix (MATLAB, Octave, Fortran-ordered NumPy) has
+/// steps 1 and rows, and converts to one; a row-major list (C-ordered NumPy,
+/// an array of points) has steps 3 and 1 (rowMajorVertices). The view owns
+/// nothing.
+struct ConstVertexList {
+  std::int32_t rows;
+  const double *data;
+  std::ptrdiff_t rowStep, columnStep;
+
+  ConstVertexList(std::int32_t count, const double *points,
+                  std::ptrdiff_t pointStep, std::ptrdiff_t coordinateStep)
+      : rows(count), data(points), rowStep(pointStep),
+        columnStep(coordinateStep) {}
+  ConstVertexList(const ConstColumnMatrix &X)
+      : ConstVertexList(X.rows, X.data, 1, X.rows) {}
+  ConstVertexList(const ColumnMatrix &X)
+      : ConstVertexList(X.rows, X.data, 1, X.rows) {}
+};
+
+/// The row-major list of `count` points, x, y, z of each in turn.
+inline ConstVertexList rowMajorVertices(std::int32_t count,
+                                        const double *points) {
+  return {count, points, 3, 1};
+}
+
 /// The ten raw volume moments: integrals over the solid of 1, x, y, z, x^2,
 /// y^2, z^2, xy, yz, xz, about the coordinate origin. Vol is signed: positive
 /// when the triangle normals point out of the solid.
@@ -168,7 +195,7 @@ void computeMassPropertiesAndGradients(const ConstColumnMatrix &P1,
 /// @param[in] D  nv x 3 direction vector of each vertex
 /// @param[in] O  the reference point (x, y, z) of the frame
 /// @param[out] props, grads, dirDerivs  as computeMassProperties
-void computeMeshMassProperties(const ConstColumnMatrix &X,
+void computeMeshMassProperties(const ConstVertexList &X,
                                const ConstColumnMatrix &F,
                                const ConstColumnMatrix &D, const double O[3],
                                const ColumnMatrix &props,
@@ -176,13 +203,13 @@ void computeMeshMassProperties(const ConstColumnMatrix &X,
                                const ColumnMatrix &dirDerivs);
 
 /// The first result alone; reads neither D nor, beyond the corners, F.
-void computeMeshMassPropertiesOnly(const ConstColumnMatrix &X,
+void computeMeshMassPropertiesOnly(const ConstVertexList &X,
                                    const ConstColumnMatrix &F,
                                    const double O[3],
                                    const ColumnMatrix &props);
 
 /// The first two results; reads no D.
-void computeMeshMassPropertiesAndGradients(const ConstColumnMatrix &X,
+void computeMeshMassPropertiesAndGradients(const ConstVertexList &X,
                                            const ConstColumnMatrix &F,
                                            const double O[3],
                                            const ColumnMatrix &props,
@@ -198,7 +225,7 @@ std::size_t usedRowsWordCount(std::int32_t nv);
 /// r % 64 of word r / 64). Assumes the preconditions above. (Between equal
 /// values -0 and +0 the box keeps the one of the lowest row; no result
 /// depends on that choice.)
-void findMeshReferencePoint(const ConstColumnMatrix &X,
+void findMeshReferencePoint(const ConstVertexList &X,
                             const ConstColumnMatrix &F, double O[3],
                             std::uint64_t *used);
 
@@ -222,7 +249,7 @@ struct FaceListScreen {
 /// end passes the centre of all of X (scanVertexList) and compares it with
 /// findScreenedReferencePoint afterwards. testEdges asks for
 /// balancedEdges, which costs about a fifth of the pass.
-FaceListScreen computeScreenedMeshMassPropertiesOnly(const ConstColumnMatrix &X,
+FaceListScreen computeScreenedMeshMassPropertiesOnly(const ConstVertexList &X,
                                                      const ConstColumnMatrix &F,
                                                      const double O[3],
                                                      const ColumnMatrix &props,
@@ -242,7 +269,7 @@ bool findScreenedReferencePoint(const FaceListScreen &screen, double O[3]);
 /// of the used rows leaves the point in doubt. When validNumbers is false
 /// nothing else means anything.
 FaceListScreen computeUncheckedMeshMassPropertiesOnly(
-    const ConstColumnMatrix &X, const ConstColumnMatrix &F, bool givenPoint,
+    const ConstVertexList &X, const ConstColumnMatrix &F, bool givenPoint,
     double O[3], const ColumnMatrix &props, bool testEdges,
     std::uint64_t *used);
 
@@ -314,7 +341,7 @@ struct NonFiniteVertices {
 
 /// Finds the rows of X (nv x 3) with a coordinate that is not finite, in
 /// row order. Reads X only.
-NonFiniteVertices findNonFiniteVertices(const ConstColumnMatrix &X);
+NonFiniteVertices findNonFiniteVertices(const ConstVertexList &X);
 
 /// The non-finite rows of a vertex list and the centre of the bounding box
 /// of all its rows, from one pass over it.
@@ -327,7 +354,7 @@ struct VertexListScan {
 };
 
 /// findNonFiniteVertices(X) and the centre of X's bounding box. Reads X only.
-VertexListScan scanVertexList(const ConstColumnMatrix &X);
+VertexListScan scanVertexList(const ConstVertexList &X);
 
 /// Finds the first vertex number of T (N x 3), in row order and then corner
 /// order, that is not a whole number from 1 to V: NaN, infinities, fractions,

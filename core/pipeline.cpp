@@ -137,7 +137,7 @@ void runMeshPropsPipeline(const PathPasses &path, const IndexedCorners &S,
 }
 
 FaceListScreen
-runScreenedMeshPropsPipeline(const PathPasses &path, const ConstColumnMatrix &X,
+runScreenedMeshPropsPipeline(const PathPasses &path, const ConstVertexList &X,
                              const ConstColumnMatrix &F, const double O[3],
                              const ColumnMatrix &props, bool testEdges) {
   constexpr double inf = __builtin_inf();

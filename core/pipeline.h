@@ -35,7 +35,8 @@ struct CornerMatrices {
 /// when shift is set, one subtraction per coordinate. F (N x 3) holds
 /// checked vertex numbers and serves as T too.
 struct IndexedCorners {
-  ConstColumnMatrix X, F;
+  ConstVertexList X;
+  ConstColumnMatrix F;
   double O[3];
   bool shift;
 };
@@ -43,7 +44,7 @@ struct IndexedCorners {
 /// The corners of X through F in the frame of O: not shifted at all at the
 /// origin, as a caller shifting the vertex list itself would do, which
 /// also keeps -0 coordinates (x - -0 is +0).
-inline IndexedCorners meshCornersOf(const ConstColumnMatrix &X,
+inline IndexedCorners meshCornersOf(const ConstVertexList &X,
                                     const ConstColumnMatrix &F,
                                     const double O[3]) {
   const bool shift = O[0] != 0.0 || O[1] != 0.0 || O[2] != 0.0;
@@ -174,7 +175,7 @@ void runMeshPropsPipeline(const PathPasses &path, const IndexedCorners &S,
                           const ColumnMatrix &props);
 /// computeScreenedMeshMassPropertiesOnly on the given path.
 FaceListScreen
-runScreenedMeshPropsPipeline(const PathPasses &path, const ConstColumnMatrix &X,
+runScreenedMeshPropsPipeline(const PathPasses &path, const ConstVertexList &X,
                              const ConstColumnMatrix &F, const double O[3],
                              const ColumnMatrix &props, bool testEdges);
 void runMeshPropsAndGradientsPipeline(const PathPasses &path,

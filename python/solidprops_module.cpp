@@ -148,6 +148,23 @@ py::array columnMajorDoubles(const py::array &a) {
       py::arg("copy") = true);
 }
 
+/// The vertex list as the core reads it: a Fortran- or C-ordered aligned
+/// float64 (V, 3) array in place, anything else as a Fortran-ordered copy,
+/// which `kept` holds.
+ConstVertexList vertexListOf(const py::array &vertices, py::array &kept) {
+  const bool aligned =
+      (vertices.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) != 0;
+  const auto rows = static_cast<std::int32_t>(vertices.shape(0));
+  kept = vertices;
+  if (aligned && py::isinstance<py::array_t<double, py::array::c_style>>(
+                     vertices) &&
+      !py::isinstance<py::array_t<double, py::array::f_style>>(vertices))
+    return rowMajorVertices(rows, static_cast<const double *>(kept.data()));
+  kept = columnMajorDoubles(vertices);
+  return ConstVertexList(rows, static_cast<const double *>(kept.data()), 1,
+                         rows);
+}
+
 ConstColumnMatrix viewOf(const py::array &columnMajor) {
   return {static_cast<std::int32_t>(columnMajor.shape(0)),
           static_cast<std::int32_t>(columnMajor.shape(1)),
@@ -297,8 +314,8 @@ py::object meshMassProperties(const py::object &vertices,
         "elements."));
   const std::int32_t nv = static_cast<std::int32_t>(X.shape(0));
 
-  const py::array Xc = columnMajorDoubles(X);
-  const ConstColumnMatrix Xv = viewOf(Xc);
+  py::array Xc;
+  const ConstVertexList Xv = vertexListOf(X, Xc);
   VertexListScan scan;
   {
     py::gil_scoped_release unlocked;
@@ -462,11 +479,15 @@ py::object cornerMassProperties(const py::object &P1, const py::object &P2,
 }
 
 /// The address of the doubles the core reads for an (n, 3) coordinate
-/// argument: the argument's own data exactly when no copy is made.
-std::uintptr_t coreInputAddress(const py::object &value) {
+/// argument of the corner form, or for the vertex list: the argument's own
+/// data exactly when no copy is made.
+std::uintptr_t coreInputAddress(const py::object &value, bool vertices) {
   const py::array a = realArgument(value, "array");
   requireRows3(a, "array", "x, y, z of each row");
-  return reinterpret_cast<std::uintptr_t>(columnMajorDoubles(a).data());
+  if (!vertices)
+    return reinterpret_cast<std::uintptr_t>(columnMajorDoubles(a).data());
+  py::array kept;
+  return reinterpret_cast<std::uintptr_t>(vertexListOf(a, kept).data);
 }
 
 } // namespace
@@ -481,7 +502,8 @@ PYBIND11_MODULE(_core, m) {
   m.def("corner_mass_properties", &cornerMassProperties, py::arg("P1"),
         py::arg("P2"), py::arg("P3"), py::arg("T"), py::arg("D"),
         py::arg("results") = all);
-  m.def("core_input_address", &coreInputAddress, py::arg("array"));
+  m.def("core_input_address", &coreInputAddress, py::arg("array"),
+        py::arg("vertices") = false);
   m.attr("MAX_VERTEX_COUNT") = kMaxVertexCount;
   m.attr("MAX_TRIANGLE_COUNT") = kMaxTriangleCount;
 }

@@ -136,11 +136,24 @@ inline Quad gatherColumn(const double *x, const std::int32_t r[4]) {
 // they stand (v) and shifted.
 inline formulas::Corners<Quad>
 gatherQuad(const IndexedCorners &S, const std::int32_t r[3][4], Quad v[9]) {
-  const std::ptrdiff_t nv = S.X.rows;
+  const ConstVertexList &X = S.X;
+  // The element offsets of the rows: the rows themselves in a column-major
+  // list; times the step (at most 3 nv, within 32 bits) otherwise.
+  alignas(16) std::int32_t scaled[3][4];
+  const std::int32_t(*offset)[4] = r;
+  if (X.rowStep != 1) {
+    const __m128i step = _mm_set1_epi32(static_cast<std::int32_t>(X.rowStep));
+    for (std::ptrdiff_t k = 0; k < 3; ++k)
+      _mm_store_si128(
+          reinterpret_cast<__m128i *>(scaled[k]),
+          _mm_mullo_epi32(
+              _mm_load_si128(reinterpret_cast<const __m128i *>(r[k])), step));
+    offset = scaled;
+  }
   Quad c[9];
   for (std::ptrdiff_t k = 0; k < 3; ++k)
     for (std::ptrdiff_t a = 0; a < 3; ++a) {
-      v[3 * k + a] = gatherColumn(S.X.data + a * nv, r[k]);
+      v[3 * k + a] = gatherColumn(X.data + a * X.columnStep, offset[k]);
       c[3 * k + a] = S.shift
                          ? _mm256_sub_pd(v[3 * k + a], _mm256_set1_pd(S.O[a]))
                          : v[3 * k + a];

@@ -52,13 +52,13 @@ formulas::Corners<Pair> loadCorners(const CornerMatrices &P, std::ptrdiff_t i) {
 // The corners of two faces, corner k of face l being row r[k][l] of X.
 formulas::Corners<Pair> gatherCorners(const IndexedCorners &S,
                                       const std::ptrdiff_t r[3][2]) {
-  const std::ptrdiff_t nv = S.X.rows;
+  const ConstVertexList &X = S.X;
   Pair c[9];
   for (std::ptrdiff_t k = 0; k < 3; ++k) {
-    const double *x0 = S.X.data + r[k][0];
-    const double *x1 = S.X.data + r[k][1];
+    const double *x0 = X.data + r[k][0] * X.rowStep;
+    const double *x1 = X.data + r[k][1] * X.rowStep;
     for (std::ptrdiff_t a = 0; a < 3; ++a) {
-      const Pair x = {x0[a * nv], x1[a * nv]};
+      const Pair x = {x0[a * X.columnStep], x1[a * X.columnStep]};
       c[3 * k + a] = S.shift ? x - S.O[a] : x;
     }
   }
@@ -89,8 +89,9 @@ formulas::Corners<Pair> loadCorners(const ScreenedCorners &S,
     S.screen->addFace(face[0], face[1], face[2]);
     for (std::ptrdiff_t k = 0; k < 3; ++k) {
       r[k][l] = face[k];
-      const double *x = S.corners.X.data + face[k];
-      const double point[3] = {x[0], x[nv], x[2 * std::ptrdiff_t{nv}]};
+      const ConstVertexList &X = S.corners.X;
+      const double *x = X.data + face[k] * X.rowStep;
+      const double point[3] = {x[0], x[X.columnStep], x[2 * X.columnStep]};
       S.screen->addPoint(point);
     }
   }

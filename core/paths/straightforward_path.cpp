@@ -25,12 +25,12 @@ void readCorners(const CornerMatrices &P, std::ptrdiff_t i, double p1[3],
 // The corners of rows r[0], r[1], r[2] of the vertex list.
 void readRows(const IndexedCorners &S, const std::ptrdiff_t r[3], double p1[3],
               double p2[3], double p3[3]) {
-  const std::ptrdiff_t nv = S.X.rows;
+  const ConstVertexList &X = S.X;
   double *p[3] = {p1, p2, p3};
   for (std::ptrdiff_t k = 0; k < 3; ++k) {
-    const double *x = S.X.data + r[k];
+    const double *x = X.data + r[k] * X.rowStep;
     for (std::ptrdiff_t c = 0; c < 3; ++c)
-      p[k][c] = S.shift ? x[c * nv] - S.O[c] : x[c * nv];
+      p[k][c] = S.shift ? x[c * X.columnStep] - S.O[c] : x[c * X.columnStep];
   }
 }
 
@@ -55,10 +55,10 @@ void readCorners(const ScreenedCorners &S, std::ptrdiff_t i, double p1[3],
     r[k] = screenedRow(F.data[i + k * N], nv, *S.screen);
   S.screen->addFace(r[0], r[1], r[2]);
   const std::ptrdiff_t rows[3] = {r[0], r[1], r[2]};
-  const ConstColumnMatrix &X = S.corners.X;
+  const ConstVertexList &X = S.corners.X;
   for (std::ptrdiff_t k = 0; k < 3; ++k) {
-    const double *x = X.data + rows[k];
-    const double point[3] = {x[0], x[X.rows], x[2 * X.rows]};
+    const double *x = X.data + rows[k] * X.rowStep;
+    const double point[3] = {x[0], x[X.columnStep], x[2 * X.columnStep]};
     S.screen->addPoint(point);
   }
   readRows(S.corners, rows, p1, p2, p3);

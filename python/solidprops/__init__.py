@@ -80,10 +80,10 @@ def mass_properties(vertices, faces, directions=None, origin=None,
         dirDerivs[q, v] is the derivative of props[q] along directions[v]
         moving vertex v alone (Fortran-ordered).
 
-    Inputs: a Fortran-ordered float64 array (np.asfortranarray) is read in
-    place; a C-ordered one, the NumPy default, is copied once (24 bytes a
-    vertex) into that layout, and so are float32 and integer arrays, which
-    are converted to float64. faces is always converted to the core's
+    Inputs: a C-ordered (the NumPy default) or Fortran-ordered float64
+    vertices array is read in place; directions are read in place when
+    Fortran-ordered and copied once (24 bytes a vertex) otherwise; float32,
+    integer and strided arrays are converted to float64. faces is always converted to the core's
     1-based doubles (24 bytes a face). Other dtypes raise TypeError and
     other shapes ValueError, naming the argument, its dtype and shape; bad
     values (non-finite vertices, indices outside 0 to V - 1, a non-finite

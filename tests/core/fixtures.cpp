@@ -55,7 +55,7 @@ CoreResult runCore(const Mesh &m) {
   return runCore(m, std::vector<Vec3>(m.V(), Vec3{1.0, -2.0, 0.5}));
 }
 
-std::vector<ScreenedRun> screenOnEveryPath(const ConstColumnMatrix &X,
+std::vector<ScreenedRun> screenOnEveryPath(const ConstVertexList &X,
                                            const ConstColumnMatrix &F,
                                            const double O[3], bool testEdges) {
   std::vector<ScreenedRun> runs;

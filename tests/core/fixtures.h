@@ -86,7 +86,7 @@ struct ScreenedRun {
 };
 /// The screened props pass on every available path, straightforward first,
 /// and then dispatched; props start as kUnwrittenBits.
-std::vector<ScreenedRun> screenOnEveryPath(const ConstColumnMatrix &X,
+std::vector<ScreenedRun> screenOnEveryPath(const ConstVertexList &X,
                                            const ConstColumnMatrix &F,
                                            const double O[3], bool testEdges);
 

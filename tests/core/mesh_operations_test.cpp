@@ -262,6 +262,58 @@ TEST_P(MeshOperationsTest, ScreenedPassGivesTheCheckedPropsAndTheUsedBox) {
     }
 }
 
+// A row-major vertex list (x, y, z of each vertex in turn) is read as the
+// column-major one is, on every path and by every operation that takes one.
+TEST_P(MeshOperationsTest, RowMajorVertexListGivesTheSameBits) {
+  const MeshCase &c = GetParam();
+  const MeshLists l = listsOf(c.mesh);
+  std::vector<double> rows(l.X.size());
+  for (int v = 0; v < l.nv; ++v)
+    for (int a = 0; a < 3; ++a)
+      rows[3 * v + a] = l.X[v + a * l.nv];
+  const ConstVertexList Xr = rowMajorVertices(l.nv, rows.data());
+  double O[3];
+  caseOrigin(c, l, O);
+  for (EvaluationPath path : {EvaluationPath::straightforward,
+                              EvaluationPath::portable, EvaluationPath::avx2}) {
+    if (!isEvaluationPathAvailable(path))
+      continue;
+    SCOPED_TRACE(evaluationPathName(path));
+    Results want(l.nv), got(l.nv), one(l.nv), screened(l.nv);
+    computeMeshMassPropertiesWith(path, l.Xv(), l.Fv(), l.Dv(), O, want.P(),
+                                  want.G(), want.Dd());
+    computeMeshMassPropertiesWith(path, Xr, l.Fv(), l.Dv(), O, got.P(), got.G(),
+                                  got.Dd());
+    computeMeshMassPropertiesOnlyWith(path, Xr, l.Fv(), O, one.P());
+    const FaceListScreen rowScreen = computeScreenedMeshMassPropertiesOnlyWith(
+        path, Xr, l.Fv(), O, screened.P(), true);
+    const FaceListScreen columnScreen =
+        computeScreenedMeshMassPropertiesOnlyWith(path, l.Xv(), l.Fv(), O,
+                                                  one.P(), true);
+    expectSameBits(got.props, want.props, "props");
+    expectSameBits(got.grads, want.grads, "grads");
+    expectSameBits(got.dirDerivs, want.dirDerivs, "dirDerivs");
+    expectSameBits(one.props, want.props, "props alone");
+    expectSameBits(screened.props, want.props, "screened props");
+    EXPECT_EQ(rowScreen.balancedEdges, columnScreen.balancedEdges);
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(rowScreen.lo[a], columnScreen.lo[a]);
+      EXPECT_EQ(rowScreen.hi[a], columnScreen.hi[a]);
+    }
+  }
+  double want[3], got[3];
+  referencePoint(l, want);
+  std::vector<std::uint64_t> used(usedRowsWordCount(l.nv) + 1);
+  findMeshReferencePoint(Xr, l.Fv(), got, used.data());
+  const VertexListScan rowScan = scanVertexList(Xr);
+  const VertexListScan columnScan = scanVertexList(l.Xv());
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_TRUE(isSameBits(got[a], want[a])) << "reference point " << a;
+    EXPECT_TRUE(isSameBits(rowScan.centre[a], columnScan.centre[a]))
+        << "centre " << a;
+  }
+}
+
 // Each bad number at the start, inside a group of four faces and in the
 // rows after the last group, in every corner. The faces around it are valid,
 // so only that number can tell; the sanitizer build sees any read outside X.
@@ -295,14 +347,14 @@ TEST(ScreenedMeshProps, FindsEveryInvalidNumberOnEveryPath) {
 
   // No vertices: any face names a row that is not there.
   std::vector<double> F = {1.0, 1.0, 1.0};
-  for (const ScreenedRun &r :
-       screenOnEveryPath({0, 3, nullptr}, {1, 3, F.data()}, O, true))
+  for (const ScreenedRun &r : screenOnEveryPath(
+           ConstColumnMatrix{0, 3, nullptr}, {1, 3, F.data()}, O, true))
     EXPECT_FALSE(r.screen.validNumbers) << r.where;
   Results nothing(0);
-  computeMeshMassPropertiesOnly({0, 3, nullptr}, {0, 3, nullptr}, O,
-                                nothing.P());
-  for (const ScreenedRun &r :
-       screenOnEveryPath({0, 3, nullptr}, {0, 3, nullptr}, O, true)) {
+  computeMeshMassPropertiesOnly(ConstColumnMatrix{0, 3, nullptr},
+                                {0, 3, nullptr}, O, nothing.P());
+  for (const ScreenedRun &r : screenOnEveryPath(
+           ConstColumnMatrix{0, 3, nullptr}, {0, 3, nullptr}, O, true)) {
     SCOPED_TRACE(r.where);
     EXPECT_TRUE(r.screen.validNumbers);
     EXPECT_TRUE(r.screen.balancedEdges);
@@ -375,16 +427,23 @@ TEST(FindNonFiniteVertices, ListsTheFirstFiveRowsAndCountsAll) {
     for (const Bad &b : c.placed)
       X[b.row + b.column * nv] = b.value;
     const ConstColumnMatrix Xv{nv, 3, X.data()};
+    std::vector<double> rows(X.size());
+    for (int v = 0; v < nv; ++v)
+      for (int a = 0; a < 3; ++a)
+        rows[3 * v + a] = X[v + a * nv];
+    const ConstVertexList Xr = rowMajorVertices(nv, rows.data());
     for (const NonFiniteVertices &bad :
-         {findNonFiniteVertices(Xv), scanVertexList(Xv).nonFinite}) {
+         {findNonFiniteVertices(Xv), scanVertexList(Xv).nonFinite,
+          findNonFiniteVertices(Xr), scanVertexList(Xr).nonFinite}) {
       ASSERT_EQ(bad.count, static_cast<int>(c.rows.size()));
       for (int j = 0; j < bad.count && j < 5; ++j)
         EXPECT_EQ(bad.rows[j], c.rows[j]);
     }
   }
-  const NonFiniteVertices none = findNonFiniteVertices({0, 3, nullptr});
+  const NonFiniteVertices none =
+      findNonFiniteVertices(ConstColumnMatrix{0, 3, nullptr});
   EXPECT_EQ(none.count, 0);
-  const VertexListScan empty = scanVertexList({0, 3, nullptr});
+  const VertexListScan empty = scanVertexList(ConstColumnMatrix{0, 3, nullptr});
   EXPECT_EQ(empty.nonFinite.count, 0);
   for (double o : empty.centre)
     EXPECT_TRUE(isSameBits(o, 0.0));

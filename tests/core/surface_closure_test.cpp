@@ -62,7 +62,7 @@ bool balanced(const std::vector<Face> &faces, int nv) {
     X[j] = static_cast<double>(j % 5);
   const double O[3] = {0.0, 0.0, 0.0};
   for (const ScreenedRun &r :
-       screenOnEveryPath({nv, 3, X.data()}, Fv, O, true)) {
+       screenOnEveryPath(ConstColumnMatrix{nv, 3, X.data()}, Fv, O, true)) {
     EXPECT_TRUE(r.screen.validNumbers) << r.where;
     EXPECT_EQ(r.screen.balancedEdges, sum) << r.where;
   }

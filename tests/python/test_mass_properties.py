@@ -304,34 +304,52 @@ def test_too_many_triangles_in_the_corner_form():
 # ---------------------------------------------------------------------------
 # Layouts and copies.
 
-@pytest.mark.parametrize("layout, in_place", [
-    (lambda X: np.asfortranarray(X), True),
-    (lambda X: np.ascontiguousarray(X), False),
-    (lambda X: np.asfortranarray(X, dtype=np.float32), False),
-    (lambda X: np.asfortranarray(X).astype(">f8", order="F"), False),
-    (lambda X: np.asfortranarray(np.hstack([X, X]))[:, :3], True),
-    (lambda X: np.asfortranarray(X)[::2], False),
-], ids=["fortran", "c", "float32", "big-endian", "fortran-columns",
-        "strided"])
-def test_only_fortran_ordered_float64_is_read_in_place(layout, in_place):
+# Whether the vertex list, and an argument of the corner form, is read in
+# place: the vertex list in either order, the corner form's Fortran-ordered.
+@pytest.mark.parametrize("layout, vertices_in_place, corners_in_place", [
+    (lambda X: np.asfortranarray(X), True, True),
+    (lambda X: np.ascontiguousarray(X), True, False),
+    (lambda X: np.asfortranarray(X, dtype=np.float32), False, False),
+    (lambda X: np.asfortranarray(X).astype(">f8", order="F"), False, False),
+    (lambda X: np.ascontiguousarray(X).astype(">f8"), False, False),
+    (lambda X: np.asfortranarray(np.hstack([X, X]))[:, :3], True, True),
+    (lambda X: np.ascontiguousarray(np.hstack([X, X]))[:, :3], False, False),
+    (lambda X: np.asfortranarray(X)[::2], False, False),
+], ids=["fortran", "c", "float32", "big-endian", "big-endian-c",
+        "fortran-columns", "c-columns", "strided"])
+def test_float64_is_read_in_place_in_the_layouts_the_core_reads(
+        layout, vertices_in_place, corners_in_place):
     X = layout(torus(6, 5)[0])
-    assert (sp._core.core_input_address(X) == X.ctypes.data) == in_place
+    address = sp._core.core_input_address
+    assert (address(X, vertices=True) == X.ctypes.data) == vertices_in_place
+    assert (address(X) == X.ctypes.data) == corners_in_place
 
 
-def test_mass_properties_copies_no_fortran_ordered_vertices():
-    # A million vertices, of which the cube uses eight: the copy of the
-    # C-ordered list is 24 MB, the only allocation that grows with them.
-    X = np.zeros((2 ** 20, 3))
+@pytest.mark.parametrize("order", ["C", "F"])
+def test_mass_properties_copies_no_float64_vertices(order):
+    # A million vertices, of which the cube uses eight: a copy of the list
+    # would be 24 MB, the only allocation that could grow with them.
+    X = np.zeros((2 ** 20, 3), order=order)
     X[:8] = CUBE_VERTICES
-    peaks = []
-    for vertices in (np.asfortranarray(X), X):
-        tracemalloc.start()
-        props = sp.mass_properties(vertices, CUBE_FACES, results="props")
-        peaks.append(tracemalloc.get_traced_memory()[1])
-        tracemalloc.stop()
-        assert same_bits(props, sp.mass_properties(CUBE_VERTICES, CUBE_FACES,
-                                                   results="props"))
-    assert peaks[0] < 2 ** 16 and peaks[1] >= X.nbytes
+    tracemalloc.start()
+    props = sp.mass_properties(X, CUBE_FACES, results="props")
+    peak = tracemalloc.get_traced_memory()[1]
+    tracemalloc.stop()
+    assert same_bits(props, sp.mass_properties(CUBE_VERTICES, CUBE_FACES,
+                                               results="props"))
+    assert peak < 2 ** 16
+
+
+@pytest.mark.parametrize("results", ["props", ("props", "grads"), None])
+def test_both_orders_of_the_vertex_list_give_the_same_bits(results):
+    X, F = torus(7, 4, jitter=0.1, seed=5)
+    X = X + 1e4
+    kwargs = {} if results is None else {"results": results}
+    c = sp.mass_properties(np.ascontiguousarray(X), F, **kwargs)
+    f = sp.mass_properties(np.asfortranarray(X), F, **kwargs)
+    if results == "props":
+        c, f = (c,), (f,)
+    assert all(map(same_bits, c, f))
 
 
 @pytest.mark.parametrize("convert", [
