@@ -156,8 +156,8 @@ ConstVertexList vertexListOf(const py::array &vertices, py::array &kept) {
       (vertices.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) != 0;
   const auto rows = static_cast<std::int32_t>(vertices.shape(0));
   kept = vertices;
-  if (aligned && py::isinstance<py::array_t<double, py::array::c_style>>(
-                     vertices) &&
+  if (aligned &&
+      py::isinstance<py::array_t<double, py::array::c_style>>(vertices) &&
       !py::isinstance<py::array_t<double, py::array::f_style>>(vertices))
     return rowMajorVertices(rows, static_cast<const double *>(kept.data()));
   kept = columnMajorDoubles(vertices);

@@ -5,6 +5,7 @@
 // check and the scan of the whole vertex list.
 #include "core/evaluation_paths.h"
 #include "tests/core/fixtures.h"
+#include "tests/support/evaluations.h"
 
 #include <gtest/gtest.h>
 
@@ -196,10 +197,7 @@ TEST_P(MeshOperationsTest, EveryPathGivesTheShiftedCornerBits) {
   const MeshLists l = listsOf(c.mesh);
   double O[3];
   caseOrigin(c, l, O);
-  for (EvaluationPath path : {EvaluationPath::straightforward,
-                              EvaluationPath::portable, EvaluationPath::avx2}) {
-    if (!isEvaluationPathAvailable(path))
-      continue;
+  for (EvaluationPath path : support::availablePaths()) {
     SCOPED_TRACE(evaluationPathName(path));
     const Expected e(l, O, path);
     Results full(l.nv), two(l.nv), one(l.nv);
@@ -274,10 +272,7 @@ TEST_P(MeshOperationsTest, RowMajorVertexListGivesTheSameBits) {
   const ConstVertexList Xr = rowMajorVertices(l.nv, rows.data());
   double O[3];
   caseOrigin(c, l, O);
-  for (EvaluationPath path : {EvaluationPath::straightforward,
-                              EvaluationPath::portable, EvaluationPath::avx2}) {
-    if (!isEvaluationPathAvailable(path))
-      continue;
+  for (EvaluationPath path : support::availablePaths()) {
     SCOPED_TRACE(evaluationPathName(path));
     Results want(l.nv), got(l.nv), one(l.nv), screened(l.nv);
     computeMeshMassPropertiesWith(path, l.Xv(), l.Fv(), l.Dv(), O, want.P(),
