@@ -18,7 +18,8 @@ function varargout = solidpropsMesh(varargin)
 %   often in one direction as in the other (a hole, a crack, a reversed
 %   face), the results depend on the frame and the call warns, with the
 %   identifier solidprops:openSurface and the counts of SURFACECLOSURE. The
-%   check is one pass over F; the counts are made only when it fails.
+%   check rides on the pass that reads F for the results (it adds about
+%   15 % to a one-result call); the counts are made only when it fails.
 %
 %   SOLIDPROPSMESH(..., 'Origin', O) computes in a frame centred at the point
 %   O (1 x 3) and moves the centroid back. The option name may be a char
