@@ -136,6 +136,44 @@ ColumnScan scanColumn(const double *x, std::ptrdiff_t n) {
   }
   return scan;
 }
+// The three columns of a row-major list of n points at once: two points are
+// three registers, holding (x, y), (z, x) and (y, z), each lane starting from
+// its column's first element, so that ties keep it as the column loop does.
+void scanRowMajor(const double *x, std::ptrdiff_t n, ColumnScan out[3]) {
+  __m128d lo[3] = {_mm_setr_pd(x[0], x[1]), _mm_setr_pd(x[2], x[0]),
+                   _mm_setr_pd(x[1], x[2])};
+  __m128d hi[3] = {lo[0], lo[1], lo[2]};
+  __m128d finite = _mm_setzero_pd();
+  std::ptrdiff_t v = 0;
+  for (; v + 2 <= n; v += 2)
+    for (int j = 0; j < 3; ++j) {
+      const __m128d p = _mm_loadu_pd(x + 3 * v + 2 * j);
+      lo[j] = _mm_min_pd(p, lo[j]);
+      hi[j] = _mm_max_pd(p, hi[j]);
+      finite = _mm_add_pd(finite, _mm_sub_pd(p, p));
+    }
+  double l[6], h[6], f[2];
+  for (int j = 0; j < 3; ++j) {
+    _mm_storeu_pd(l + 2 * j, lo[j]);
+    _mm_storeu_pd(h + 2 * j, hi[j]);
+  }
+  _mm_storeu_pd(f, finite);
+  // Lane 2 j + i holds column (2 j + i) % 3.
+  for (int c = 0; c < 3; ++c)
+    out[c] = {x[c], x[c], c == 0 ? f[0] + f[1] : 0.0};
+  for (int k = 0; k < 6; ++k) {
+    ColumnScan &o = out[k % 3];
+    o.lo = l[k] < o.lo ? l[k] : o.lo;
+    o.hi = h[k] > o.hi ? h[k] : o.hi;
+  }
+  for (; v < n; ++v)
+    for (int c = 0; c < 3; ++c) {
+      const double p = x[3 * v + c];
+      out[c].lo = p < out[c].lo ? p : out[c].lo;
+      out[c].hi = p > out[c].hi ? p : out[c].hi;
+      out[c].finite = out[c].finite + (p - p);
+    }
+}
 #else
 ColumnScan scanColumn(const double *x, std::ptrdiff_t n) {
   return scanStridedColumn(x, n, 1);
@@ -149,12 +187,20 @@ VertexListScan scanVertexList(const ConstVertexList &X) {
   const std::ptrdiff_t nv = X.rows;
   if (nv == 0)
     return scan;
+  ColumnScan columns[3];
+#if defined(__SSE2__)
+  if (X.rowStep == 3 && X.columnStep == 1)
+    scanRowMajor(X.data, nv, columns);
+  else
+#endif
+    for (std::ptrdiff_t c = 0; c < 3; ++c) {
+      const double *x = X.data + c * X.columnStep;
+      columns[c] = X.rowStep == 1 ? scanColumn(x, nv)
+                                  : scanStridedColumn(x, nv, X.rowStep);
+    }
   bool finite = true;
   for (std::ptrdiff_t c = 0; c < 3; ++c) {
-    const double *x = X.data + c * X.columnStep;
-    const ColumnScan column = X.rowStep == 1
-                                  ? scanColumn(x, nv)
-                                  : scanStridedColumn(x, nv, X.rowStep);
+    const ColumnScan &column = columns[c];
     finite = finite && column.finite == 0.0;
     scan.centre[c] = (column.lo + column.hi) / 2.0;
   }

@@ -452,11 +452,20 @@ TEST(ScanVertexList, CentreIsTheReferencePointOfEveryRow) {
   const auto expectCentre = [](const MeshLists &l) {
     double want[3];
     referencePoint(l, want);
-    const VertexListScan scan = scanVertexList(l.Xv());
-    EXPECT_EQ(scan.nonFinite.count, 0);
-    for (int a = 0; a < 3; ++a)
-      ASSERT_TRUE(isSameBits(scan.centre[a], want[a]))
-          << "axis " << a << " of " << l.nv << " rows";
+    // In both layouts: the row-major scan takes its own lanes.
+    std::vector<double> rows(l.X.size());
+    for (int v = 0; v < l.nv; ++v)
+      for (int a = 0; a < 3; ++a)
+        rows[3 * v + a] = l.X[v + a * l.nv];
+    for (const ConstVertexList &X :
+         {ConstVertexList(l.Xv()), rowMajorVertices(l.nv, rows.data())}) {
+      const VertexListScan scan = scanVertexList(X);
+      EXPECT_EQ(scan.nonFinite.count, 0);
+      for (int a = 0; a < 3; ++a)
+        ASSERT_TRUE(isSameBits(scan.centre[a], want[a]))
+            << "axis " << a << " of " << l.nv << " rows, row step "
+            << X.rowStep;
+    }
   };
   // Faces (v, v, v) use every row.
   const auto allRowsUsed = [](int nv) {
@@ -482,7 +491,7 @@ TEST(ScanVertexList, CentreIsTheReferencePointOfEveryRow) {
   }
   SCOPED_TRACE(seedNote());
   Random rng = seededRandom(1301);
-  for (int nv : {17, 64, 101})
+  for (int nv : {17, 64, 101, 102, 103})
     for (int round = 0; round < 50; ++round) {
       MeshLists l = allRowsUsed(nv);
       for (double &x : l.X)
