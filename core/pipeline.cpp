@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 namespace solidprops {
 namespace detail {
@@ -140,7 +141,7 @@ FaceListScreen
 runScreenedMeshPropsPipeline(const PathPasses &path, const ConstVertexList &X,
                              const ConstColumnMatrix &F, const double O[3],
                              const ColumnMatrix &props, bool testEdges) {
-  constexpr double inf = __builtin_inf();
+  constexpr double inf = std::numeric_limits<double>::infinity();
   FaceScreen screen = {
       testEdges, 0, false, {inf, inf, inf}, {-inf, -inf, -inf}};
   if (X.rows == 0) {
