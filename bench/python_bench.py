@@ -6,8 +6,9 @@ autograd through the same formula written in torch.
     PYTHONPATH=build/release/python /usr/bin/python3 bench/python_bench.py
     ... --triangles 20000 --repeat 2      (the short run of ctest -L bench)
 
-Prints the time per call (best of --repeat) and the ratios. The mesh is a
-torus of --triangles triangles (rounded to an even count of quads).
+Prints the time per call (the least of --repeat rounds, the calls made in
+turn in each round) and the ratios. The mesh is a torus of --triangles
+triangles (rounded to an even count of quads).
 """
 
 import argparse
@@ -101,13 +102,17 @@ def library_props(X, F):
                      -(raw[9] - vol * c[2] * c[0])])
 
 
-def best(f, repeat):
-    times = []
+def best_in_turn(calls, repeat):
+    """The least time of each call over `repeat` rounds, the calls made in
+    turn within each round, so that a shared machine's slow spells fall on
+    all of them alike."""
+    times = [float("inf")] * len(calls)
     for _ in range(repeat):
-        t = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - t)
-    return min(times)
+        for k, f in enumerate(calls):
+            t = time.perf_counter()
+            f()
+            times[k] = min(times[k], time.perf_counter() - t)
+    return times
 
 
 def main():
@@ -118,23 +123,25 @@ def main():
     X, F = torus(args.triangles)
     N = len(F)
     D = np.random.default_rng(0).standard_normal(X.shape)
-    print(f"torus: {N} triangles, {len(X)} vertices; best of {args.repeat}")
+    print(f"torus: {N} triangles, {len(X)} vertices; least of {args.repeat} "
+          "rounds")
 
     def row(name, seconds, reference=None):
         ratio = f"{reference / seconds:8.1f}x" if reference else ""
         print(f"  {name:<48} {seconds * 1e3:9.2f} ms {seconds / N * 1e9:8.1f}"
               f" ns/triangle {ratio}")
 
-    t_numpy = best(lambda: library_props(X, F), args.repeat)
+    asked = [("props",), ("props", "grads"), ("props", "grads", "dirDerivs")]
+    t_numpy, t_lean, *times = best_in_turn(
+        [lambda: library_props(X, F), lambda: formula_props(X, F, np)] +
+        [lambda r=r: sp.mass_properties(X, F, D, results=r) for r in asked],
+        args.repeat)
     row("NumPy float64 props, library scheme", t_numpy)
-    t_lean = best(lambda: formula_props(X, F, np), args.repeat)
     row("NumPy float64 props, sum over tetrahedra", t_lean)
     ours = {}
-    for results in [("props",), ("props", "grads"),
-                    ("props", "grads", "dirDerivs")]:
-        ours[len(results)] = best(
-            lambda: sp.mass_properties(X, F, D, results=results), args.repeat)
-        row(f"solidprops {', '.join(results)}", ours[len(results)], t_numpy)
+    for results, t in zip(asked, times):
+        ours[len(results)] = t
+        row(f"solidprops {', '.join(results)}", t, t_numpy)
     row("solidprops props (vs the sum over tetrahedra)", ours[1], t_lean)
     for reference in (library_props(X, F), formula_props(X, F, np)):
         np.testing.assert_allclose(reference,
@@ -160,9 +167,8 @@ def main():
         (torch_props(x, F) * weights).sum().backward()
         return x.grad
 
-    t_autograd = best(autograd, args.repeat)
+    t_autograd, t_op = best_in_turn([autograd, operation], args.repeat)
     row("torch autograd through the formula, fwd+bwd", t_autograd)
-    t_op = best(operation, args.repeat)
     row("solidprops.torch fwd+bwd", t_op, t_autograd)
     torch.testing.assert_close(operation(), autograd(), rtol=1e-7,
                                atol=1e-9)
