@@ -123,6 +123,39 @@ template <class Host> void runSolidprops(Host &host) {
     computeMassProperties(P1, P2, P3, T, D, props, grads, dirDerivs);
 }
 
+/// The closure report of F on nv vertices: empty (0 x 0) where the edges
+/// are known to be balanced, otherwise checkSurfaceClosure's counts. Written
+/// into report, whose length it returns; raises the host's error when scratch
+/// is short.
+template <class Host>
+int findClosureReport(Host &host, const ConstColumnMatrix &F, std::int32_t nv,
+                      bool balanced, double report[kClosureReportLength]) {
+  if (balanced)
+    return 0;
+  void *scratch = std::malloc(surfaceClosureScratchSize(F.rows, nv));
+  require(host, scratch != nullptr, "solidprops:outOfMemory",
+          "Out of memory for the closure check of the faces.");
+  const SurfaceClosure closure = checkSurfaceClosure(F, nv, scratch);
+  std::free(scratch);
+  closureReport(closure, report);
+  return kClosureReportLength;
+}
+
+/// Result k: the report of findClosureReport, 1 x length, or 0 x 0.
+template <class Host>
+void createReport(Host &host, int k, const double *report, int length) {
+  host.createResult(k, length == 0 ? 0 : 1, length);
+  if (length != 0)
+    std::memcpy(host.resultData(k), report,
+                static_cast<std::size_t>(length) * sizeof(double));
+}
+
+/// A flag argument: one element, 0 or 1, read only once the shape says it
+/// is there.
+inline bool isZeroOrOne(mwSize rows, mwSize cols, const double *data) {
+  return rows == 1 && cols == 1 && (data[0] == 0.0 || data[0] == 1.0);
+}
+
 /// report = solidpropsMeshMex(F, nv) and report = solidpropsMeshMex(F, nv,
 /// quick): the closure check of a face list on nv vertices, as one row of
 /// kClosureReportLength doubles (closureReport). With quick nonzero, report
@@ -161,44 +194,17 @@ template <class Host> void runSurfaceClosure(Host &host) {
   const auto nv = static_cast<std::int32_t>(input[1][0]);
   const ConstColumnMatrix F{lowCount(sizes.rows[1]), 3, input[0]};
   const bool quick = count == kQuickClosureArgumentCount;
-  require(host,
-          !quick || (sizes.rows[3] == 1 && sizes.cols[3] == 1 &&
-                     (input[2][0] == 0.0 || input[2][0] == 1.0)),
+  require(host, !quick || isZeroOrOne(sizes.rows[3], sizes.cols[3], input[2]),
           "solidprops:closureFlag", "quick must be 0 or 1.");
   const InvalidVertexNumber badFace = findInvalidVertexNumber(F, nv);
   if (badFace.found) {
     formatFaceIndexMessage(badFace, nv, message, sizeof message);
     host.fail("solidprops:faceIndex", message);
   }
-  if (quick && input[2][0] == 1.0 && hasBalancedEdges(F)) {
-    host.createResult(0, 0, 0);
-    return;
-  }
-  void *scratch = std::malloc(surfaceClosureScratchSize(F.rows, nv));
-  require(host, scratch != nullptr, "solidprops:outOfMemory",
-          "Out of memory for the closure check of the faces.");
-  const SurfaceClosure closure = checkSurfaceClosure(F, nv, scratch);
-  std::free(scratch);
-  host.createResult(0, 1, kClosureReportLength);
-  closureReport(closure, host.resultData(0));
-}
-
-/// The closure report of F on nv vertices for the checked mesh form: empty
-/// (0 x 0) where every edge is used as often one way as the other,
-/// otherwise checkSurfaceClosure's counts. Written into report, whose
-/// length it returns; raises the host's error when scratch is short.
-template <class Host>
-int findClosureReport(Host &host, const ConstColumnMatrix &F, std::int32_t nv,
-                      bool balanced, double report[kClosureReportLength]) {
-  if (balanced)
-    return 0;
-  void *scratch = std::malloc(surfaceClosureScratchSize(F.rows, nv));
-  require(host, scratch != nullptr, "solidprops:outOfMemory",
-          "Out of memory for the closure check of the faces.");
-  const SurfaceClosure closure = checkSurfaceClosure(F, nv, scratch);
-  std::free(scratch);
-  closureReport(closure, report);
-  return kClosureReportLength;
+  double report[kClosureReportLength];
+  const int length = findClosureReport(
+      host, F, nv, quick && input[2][0] == 1.0 && hasBalancedEdges(F), report);
+  createReport(host, 0, report, length);
 }
 
 /// [props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O), the compiled
@@ -257,11 +263,8 @@ template <class Host> void runSolidpropsMesh(Host &host) {
     formatMeshVertexCountMessage(sizes.rows[0], message, sizeof message);
     host.fail("solidprops:tooManyVertices", message);
   }
-  // The flag's one element is read only once its shape says it is there.
-  const bool flagShape = withReport && sizes.rows[4] == 1 && sizes.cols[4] == 1;
   require(host,
-          !withReport ||
-              (flagShape && (input[4][0] == 0.0 || input[4][0] == 1.0)),
+          !withReport || isZeroOrOne(sizes.rows[4], sizes.cols[4], input[4]),
           "solidprops:closureFlag", "checkClosure must be 0 or 1.");
   const bool checkClosure = withReport && input[4][0] == 1.0;
   const std::int32_t nv = lowCount(sizes.rows[0]);
@@ -352,11 +355,8 @@ template <class Host> void runSolidpropsMesh(Host &host) {
     computeMeshMassProperties(X, F, D, O, props, grads, dirDerivs);
   std::free(zeros);
 
-  if (reportSlot >= 0) {
-    host.createResult(reportSlot, reportLength == 0 ? 0 : 1, reportLength);
-    if (reportLength != 0)
-      std::memcpy(host.resultData(reportSlot), report, sizeof report);
-  }
+  if (reportSlot >= 0)
+    createReport(host, reportSlot, report, reportLength);
 }
 
 } // namespace solidprops::host
