@@ -41,17 +41,27 @@ struct Request {
 const char *const kResultNames[host::kResultCount] = {"props", "grads",
                                                       "dirDerivs"};
 
+/// repr(value), cut short: a message need not quote a long name in full.
+std::string shortRepr(const py::handle &value) {
+  std::string text = py::repr(value).cast<std::string>();
+  constexpr std::size_t kShown = 60;
+  if (text.size() <= kShown + 3)
+    return text;
+  std::size_t end = kShown;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end; // not inside a UTF-8 sequence
+  return text.substr(0, end) + "...";
+}
+
 int resultIndex(const py::handle &name) {
-  if (py::isinstance<py::str>(name)) {
-    const std::string text = name.cast<std::string>();
+  if (py::isinstance<py::str>(name))
     for (int k = 0; k < host::kResultCount; ++k)
-      if (text == kResultNames[k])
+      if (name.equal(py::str(kResultNames[k])))
         return k;
-  }
   throw py::value_error(
       "results names the results to return, from 'props', 'grads' and "
       "'dirDerivs'; " +
-      py::repr(name).cast<std::string>() + " is none of them.");
+      shortRepr(name) + " is none of them.");
 }
 
 Request parseRequest(const py::object &results) {
@@ -63,7 +73,7 @@ Request parseRequest(const py::object &results) {
     if (!py::isinstance<py::sequence>(results))
       throw py::type_error("results must be a name or a sequence of names "
                            "('props', 'grads', 'dirDerivs'); it is " +
-                           py::repr(results).cast<std::string>() + ".");
+                           shortRepr(results) + ".");
     // Each item is held while it is read: a sequence may make its items as
     // they are asked for (a NumPy array of names does), and a borrowed
     // handle to such an item would point to freed memory.
