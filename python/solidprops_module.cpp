@@ -300,9 +300,10 @@ py::array vertexNumbersOf(const py::array &faces) {
 }
 
 /// Raises the error for the first index of faces F (Fv, its vertex numbers)
-/// that names no vertex of nv, if there is one.
+/// that names no vertex of nv, if there is one; nv is the row count of
+/// vertices, or vertex_count where countGiven.
 void failOnInvalidFaces(const py::array &F, const ConstColumnMatrix &Fv,
-                        std::int32_t nv) {
+                        std::int32_t nv, bool countGiven = false) {
   InvalidVertexNumber bad;
   {
     py::gil_scoped_release unlocked;
@@ -315,10 +316,13 @@ void failOnInvalidFaces(const py::array &F, const ConstColumnMatrix &Fv,
       "] is " +
       py::str(F[py::make_tuple(bad.row, bad.corner)]).cast<std::string>();
   if (nv == 0)
-    throw py::value_error(where + ", but vertices has no rows, so there is "
-                                  "no vertex for faces to name.");
-  throw py::value_error(where + "; vertex indices run from 0 to " +
-                        std::to_string(nv - 1) + " (the rows of vertices).");
+    throw py::value_error(where +
+                          (countGiven ? ", but vertex_count is 0"
+                                      : ", but vertices has no rows") +
+                          ", so there is no vertex for faces to name.");
+  throw py::value_error(
+      where + "; vertex indices run from 0 to " + std::to_string(nv - 1) +
+      (countGiven ? " (vertex_count - 1)." : " (the rows of vertices)."));
 }
 
 py::array faceArgument(const py::object &faces) {
@@ -502,7 +506,7 @@ py::tuple surfaceClosure(const py::object &faces,
   const auto nv = count.cast<std::int32_t>();
   const py::array Fc = vertexNumbersOf(F);
   const ConstColumnMatrix Fv = viewOf(Fc);
-  failOnInvalidFaces(F, Fv, nv);
+  failOnInvalidFaces(F, Fv, nv, true);
   py::tuple closure = closureCounts(Fv, nv);
   if (closure.empty()) {
     PyErr_NoMemory();

@@ -22,7 +22,10 @@ infinities and NaNs by IEEE rules; nothing is reported.
 
 mass_properties(vertices, faces) is the entry for a vertex and face list;
 corner_mass_properties(P1, P2, P3, T, D) takes the corner matrices of the
-extension's solidprops(P1, P2, P3, T, D) and returns its bits.
+extension's solidprops(P1, P2, P3, T, D) and returns its bits. The results
+depend on the frame unless the faces are a closed, consistently wound
+surface: mass_properties warns (OpenSurfaceWarning) when they are not, and
+surface_closure(faces, vertex_count) says which edges keep them open.
 solidprops.torch holds a differentiable PyTorch operation (CPU tensors).
 """
 

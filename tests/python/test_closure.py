@@ -71,7 +71,10 @@ def test_surface_closure_fixtures(F, nv, expected):
 
 @pytest.mark.parametrize("F, nv, error, message", [
     (CUBE_FACES, 7, ValueError,
-     r"^faces\[3, 1\] is 7; vertex indices run from 0 to 6"),
+     r"^faces\[3, 1\] is 7; vertex indices run from 0 to 6 "
+     r"\(vertex_count - 1\)\.$"),
+    (CUBE_FACES, 0, ValueError, r"^faces\[0, 0\] is 0, but vertex_count is "
+     r"0, so there is no vertex for faces to name\.$"),
     (CUBE_FACES, -1, ValueError, r"^vertex_count must be a whole number "
      r"from 0 to 71582788, the vertex count; it is -1\.$"),
     (CUBE_FACES, 71582789, ValueError, "it is 71582789"),
