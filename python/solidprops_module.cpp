@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,17 +41,27 @@ struct Request {
 const char *const kResultNames[host::kResultCount] = {"props", "grads",
                                                       "dirDerivs"};
 
+/// repr(value), cut short: a message need not quote a long name in full.
+std::string shortRepr(const py::handle &value) {
+  std::string text = py::repr(value).cast<std::string>();
+  constexpr std::size_t kShown = 60;
+  if (text.size() <= kShown + 3)
+    return text;
+  std::size_t end = kShown;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end; // not inside a UTF-8 sequence
+  return text.substr(0, end) + "...";
+}
+
 int resultIndex(const py::handle &name) {
-  if (py::isinstance<py::str>(name)) {
-    const std::string text = name.cast<std::string>();
+  if (py::isinstance<py::str>(name))
     for (int k = 0; k < host::kResultCount; ++k)
-      if (text == kResultNames[k])
+      if (name.equal(py::str(kResultNames[k])))
         return k;
-  }
   throw py::value_error(
       "results names the results to return, from 'props', 'grads' and "
       "'dirDerivs'; " +
-      py::repr(name).cast<std::string>() + " is none of them.");
+      shortRepr(name) + " is none of them.");
 }
 
 Request parseRequest(const py::object &results) {
@@ -62,9 +73,15 @@ Request parseRequest(const py::object &results) {
     if (!py::isinstance<py::sequence>(results))
       throw py::type_error("results must be a name or a sequence of names "
                            "('props', 'grads', 'dirDerivs'); it is " +
-                           py::repr(results).cast<std::string>() + ".");
-    for (const py::handle item : py::reinterpret_borrow<py::sequence>(results))
-      request.order.push_back(resultIndex(item));
+                           shortRepr(results) + ".");
+    // Each item is held while it is read: a sequence may make its items as
+    // they are asked for (a NumPy array of names does), and a borrowed
+    // handle to such an item would point to freed memory.
+    const auto names = py::reinterpret_borrow<py::sequence>(results);
+    for (std::size_t k = 0, n = py::len(names); k < n; ++k) {
+      const py::object name = names[k];
+      request.order.push_back(resultIndex(name));
+    }
     if (request.order.empty())
       throw py::value_error("results asks for no result; name at least one "
                             "of 'props', 'grads' and 'dirDerivs'.");
@@ -171,6 +188,13 @@ ConstColumnMatrix viewOf(const py::array &columnMajor) {
           static_cast<const double *>(columnMajor.data())};
 }
 
+/// A point as Octave takes one: (3,), a row (1, 3) or a column (3, 1).
+bool isPointShape(const py::array &a) {
+  return (a.ndim() == 1 && a.shape(0) == 3) ||
+         (a.ndim() == 2 && host::isPoint(static_cast<mwSize>(a.shape(0)),
+                                         static_cast<mwSize>(a.shape(1))));
+}
+
 std::uint64_t rowCount(const py::array &a) {
   return static_cast<std::uint64_t>(a.shape(0));
 }
@@ -275,19 +299,82 @@ py::array vertexNumbersOf(const py::array &faces) {
   return std::move(numbers);
 }
 
-py::object meshMassProperties(const py::object &vertices,
-                              const py::object &faces,
-                              const py::object &directions,
-                              const py::object &origin,
-                              const py::object &results) {
-  const Request request = parseRequest(results);
+/// Raises the error for the first index of faces F (Fv, its vertex numbers)
+/// that names no vertex of nv, if there is one; nv is the row count of
+/// vertices, or vertex_count where countGiven.
+void failOnInvalidFaces(const py::array &F, const ConstColumnMatrix &Fv,
+                        std::int32_t nv, bool countGiven = false) {
+  InvalidVertexNumber bad;
+  {
+    py::gil_scoped_release unlocked;
+    bad = findInvalidVertexNumber(Fv, nv);
+  }
+  if (!bad.found)
+    return;
+  const std::string where =
+      "faces[" + std::to_string(bad.row) + ", " + std::to_string(bad.corner) +
+      "] is " +
+      py::str(F[py::make_tuple(bad.row, bad.corner)]).cast<std::string>();
+  if (nv == 0)
+    throw py::value_error(where +
+                          (countGiven ? ", but vertex_count is 0"
+                                      : ", but vertices has no rows") +
+                          ", so there is no vertex for faces to name.");
+  throw py::value_error(
+      where + "; vertex indices run from 0 to " + std::to_string(nv - 1) +
+      (countGiven ? " (vertex_count - 1)." : " (the rows of vertices)."));
+}
 
-  const py::array X = realArgument(vertices, "vertices");
-  const py::array F = asArray(faces, "faces", "an integer array");
+py::array faceArgument(const py::object &faces) {
+  py::array F = asArray(faces, "faces", "an integer array");
   if (!isIntegerKind(F))
     throw py::type_error("faces must be an integer array (0-based vertex "
                          "indices); it is " +
                          describe(F) + ".");
+  return F;
+}
+
+/// checkSurfaceClosure's counts with 0-based faces and vertices: the four
+/// counts, then face, from and to of the first boundary edge, over-shared
+/// edge and same-wound pair (-1, -1, -1 where there is none), then the
+/// first degenerate face (-1 where none). An empty tuple when the scratch
+/// memory cannot be had.
+py::tuple closureCounts(const ConstColumnMatrix &F, std::int32_t nv) {
+  void *scratch = std::malloc(surfaceClosureScratchSize(F.rows, nv));
+  if (scratch == nullptr)
+    return py::tuple();
+  SurfaceClosure c;
+  {
+    py::gil_scoped_release unlocked;
+    c = checkSurfaceClosure(F, nv, scratch);
+  }
+  std::free(scratch);
+  std::int64_t counts[14] = {c.boundaryEdges, c.overSharedEdges,
+                             c.sameWoundPairs, c.degenerateFaces};
+  const FaceEdge *const first[3] = {
+      &c.firstBoundaryEdge, &c.firstOverSharedEdge, &c.firstSameWoundPair};
+  for (int k = 0; k < 3; ++k) {
+    const bool none = first[k]->face < 0;
+    counts[4 + 3 * k] = first[k]->face;
+    counts[5 + 3 * k] = none ? -1 : first[k]->from - 1;
+    counts[6 + 3 * k] = none ? -1 : first[k]->to - 1;
+  }
+  counts[13] = c.firstDegenerateFace;
+  py::tuple out(14);
+  for (std::size_t k = 0; k < 14; ++k)
+    out[k] = counts[k];
+  return out;
+}
+
+py::object meshMassProperties(const py::object &vertices,
+                              const py::object &faces,
+                              const py::object &directions,
+                              const py::object &origin,
+                              const py::object &results, bool checkClosure) {
+  const Request request = parseRequest(results);
+
+  const py::array X = realArgument(vertices, "vertices");
+  const py::array F = faceArgument(faces);
   // A default-constructed py::array is an empty array, not a missing one.
   const bool hasD = !directions.is_none(), hasO = !origin.is_none();
   const py::array D = hasD ? realArgument(directions, "directions") : X;
@@ -299,7 +386,7 @@ py::object meshMassProperties(const py::object &vertices,
     throw py::value_error(
         "directions must have shape (" + std::to_string(X.shape(0)) +
         ", 3) (one direction per vertex); it is " + describe(D) + ".");
-  if (hasO && O.size() != 3)
+  if (hasO && !isPointShape(O))
     throw py::value_error(
         "origin must be a finite real point (x, y, z); it is " + describe(O) +
         ".");
@@ -334,24 +421,7 @@ py::object meshMassProperties(const py::object &vertices,
 
   const py::array Fc = vertexNumbersOf(F);
   const ConstColumnMatrix Fv = viewOf(Fc);
-  const auto failOnFaces = [&] {
-    InvalidVertexNumber bad;
-    {
-      py::gil_scoped_release unlocked;
-      bad = findInvalidVertexNumber(Fv, nv);
-    }
-    if (!bad.found)
-      return;
-    const std::string where =
-        "faces[" + std::to_string(bad.row) + ", " + std::to_string(bad.corner) +
-        "] is " +
-        py::str(F[py::make_tuple(bad.row, bad.corner)]).cast<std::string>();
-    if (nv == 0)
-      throw py::value_error(where + ", but vertices has no rows, so there is "
-                                    "no vertex for faces to name.");
-    throw py::value_error(where + "; vertex indices run from 0 to " +
-                          std::to_string(nv - 1) + " (the rows of vertices).");
-  };
+  const auto failOnFaces = [&] { failOnInvalidFaces(F, Fv, nv); };
 
   double O3[3] = {scan.centre[0], scan.centre[1], scan.centre[2]};
   if (hasO) {
@@ -370,22 +440,29 @@ py::object meshMassProperties(const py::object &vertices,
   // as the mesh gateway does.
   double onlyProps[kQuantityCount];
   std::vector<std::uint64_t> used(usedRowsWordCount(nv) + 1);
+  bool balanced = true;
   if (request.depth == 1) {
     FaceListScreen screen;
     {
       py::gil_scoped_release unlocked;
       screen = computeUncheckedMeshMassPropertiesOnly(
-          Xv, Fv, hasO, O3, {kQuantityCount, 1, onlyProps}, false, used.data());
+          Xv, Fv, hasO, O3, {kQuantityCount, 1, onlyProps}, checkClosure,
+          used.data());
     }
     if (!screen.validNumbers)
       failOnFaces();
+    balanced = !checkClosure || screen.balancedEdges;
   } else {
     failOnFaces();
-    if (!hasO) {
-      py::gil_scoped_release unlocked;
+    py::gil_scoped_release unlocked;
+    if (!hasO)
       findMeshReferencePoint(Xv, Fv, O3, used.data());
-    }
+    balanced = !checkClosure || hasBalancedEdges(Fv);
   }
+  // The exact counts only where the quick test fails, before the results
+  // take their memory, as in the mesh gateway.
+  const py::object closure =
+      balanced ? py::object(py::none()) : py::object(closureCounts(Fv, nv));
 
   // Without directions dirDerivs is the derivative along zero vectors, as
   // in the mesh gateway.
@@ -396,7 +473,7 @@ py::object meshMassProperties(const py::object &vertices,
   const ConstColumnMatrix Dv{
       nv, 3, hasD ? static_cast<const double *>(Dc.data()) : zeros.data()};
 
-  return computeResults(
+  const py::object out = computeResults(
       request, nv,
       [&](int depth, const ColumnMatrix &props, const ColumnMatrix &grads,
           const ColumnMatrix &dirDerivs) {
@@ -407,6 +484,35 @@ py::object meshMassProperties(const py::object &vertices,
         else
           computeMeshMassProperties(Xv, Fv, Dv, O3, props, grads, dirDerivs);
       });
+  return py::make_tuple(out, closure);
+}
+
+/// The closure counts of faces on vertexCount vertices (closureCounts),
+/// with the checks of the mesh form; MemoryError without the scratch.
+py::tuple surfaceClosure(const py::object &faces,
+                         const py::object &vertexCount) {
+  const py::array F = faceArgument(faces);
+  const py::object count =
+      py::module_::import("operator").attr("index")(vertexCount);
+  if (count < py::int_(0) || count > py::int_(kMaxVertexCount))
+    throw py::value_error("vertex_count must be a whole number from 0 to " +
+                          std::to_string(kMaxVertexCount) +
+                          ", the vertex count; it is " +
+                          py::repr(count).cast<std::string>() + ".");
+  requireRows3(F, "faces", "the vertex indices of each triangle's corners");
+  if (!host::fitsTriangleCount(rowCount(F)))
+    throw py::value_error(countMessage("faces", rowCount(F), kMaxTriangleCount,
+                                       "triangles are supported."));
+  const auto nv = count.cast<std::int32_t>();
+  const py::array Fc = vertexNumbersOf(F);
+  const ConstColumnMatrix Fv = viewOf(Fc);
+  failOnInvalidFaces(F, Fv, nv, true);
+  py::tuple closure = closureCounts(Fv, nv);
+  if (closure.empty()) {
+    PyErr_NoMemory();
+    throw py::error_already_set();
+  }
+  return closure;
 }
 
 // ---------------------------------------------------------------------------
@@ -498,7 +604,10 @@ PYBIND11_MODULE(_core, m) {
   const py::tuple all = py::make_tuple("props", "grads", "dirDerivs");
   m.def("mass_properties", &meshMassProperties, py::arg("vertices"),
         py::arg("faces"), py::arg("directions") = py::none(),
-        py::arg("origin") = py::none(), py::arg("results") = all);
+        py::arg("origin") = py::none(), py::arg("results") = all,
+        py::arg("check_closure") = true);
+  m.def("surface_closure", &surfaceClosure, py::arg("faces"),
+        py::arg("vertex_count"));
   m.def("corner_mass_properties", &cornerMassProperties, py::arg("P1"),
         py::arg("P2"), py::arg("P3"), py::arg("T"), py::arg("D"),
         py::arg("results") = all);

@@ -22,13 +22,20 @@ infinities and NaNs by IEEE rules; nothing is reported.
 
 mass_properties(vertices, faces) is the entry for a vertex and face list;
 corner_mass_properties(P1, P2, P3, T, D) takes the corner matrices of the
-extension's solidprops(P1, P2, P3, T, D) and returns its bits.
+extension's solidprops(P1, P2, P3, T, D) and returns its bits. The results
+depend on the frame unless the faces are a closed, consistently wound
+surface: mass_properties warns (OpenSurfaceWarning) when they are not, and
+surface_closure(faces, vertex_count) says which edges keep them open.
 solidprops.torch holds a differentiable PyTorch operation (CPU tensors).
 """
 
+import warnings
+from collections import namedtuple
+
 from . import _core
 
-__all__ = ["mass_properties", "corner_mass_properties", "PROPERTY_NAMES",
+__all__ = ["mass_properties", "corner_mass_properties", "surface_closure",
+           "SurfaceClosure", "OpenSurfaceWarning", "PROPERTY_NAMES",
            "MAX_VERTEX_COUNT", "MAX_TRIANGLE_COUNT"]
 
 #: The names of the ten rows of every result, in order.
@@ -42,8 +49,65 @@ MAX_TRIANGLE_COUNT = _core.MAX_TRIANGLE_COUNT
 _ALL = ("props", "grads", "dirDerivs")
 
 
+class OpenSurfaceWarning(UserWarning):
+    """mass_properties was given faces that are not a closed, consistently
+    wound surface: its results then depend on the frame."""
+
+
+SurfaceClosure = namedtuple("SurfaceClosure", [
+    "boundary_edges", "over_shared_edges", "same_wound_pairs",
+    "degenerate_faces", "first_boundary_edge", "first_over_shared_edge",
+    "first_same_wound_pair", "first_degenerate_face"])
+SurfaceClosure.__doc__ = """The edges that keep a face list from being a closed,
+consistently wound surface (surface_closure).
+
+boundary_edges: edges used by one face; over_shared_edges: edges used by
+three faces or more; same_wound_pairs: edges used by two faces the same
+way; degenerate_faces: faces that name a vertex twice (they take no part in
+the edge counts). Each first_... edge is (face, from, to), the 0-based row
+of faces and the vertices it runs between in that face's direction, from
+the lowest row that has one, or None; first_degenerate_face is a row or
+None. The surface is closed when the three edge counts are 0 (closed)."""
+SurfaceClosure.closed = property(
+    lambda self: self.boundary_edges == self.over_shared_edges ==
+    self.same_wound_pairs == 0,
+    doc="No boundary, over-shared or same-wound edge.")
+
+
+def _closure_record(counts):
+    def edge(k):
+        return None if counts[k] < 0 else tuple(counts[k:k + 3])
+    return SurfaceClosure(*counts[:4], edge(4), edge(7), edge(10),
+                          None if counts[13] < 0 else counts[13])
+
+
+def _open_surface_text(counts):
+    tail = (". Its results depend on the frame (see "
+            "solidprops.surface_closure); check_closure=False skips this "
+            "check.")
+    if not counts:  # no memory for the counts
+        return ("The surface is not closed (no memory to count its edges)" +
+                tail)
+    text = (f"The surface is not closed: {counts[0]} boundary edges, "
+            f"{counts[1]} edges shared by more than two faces, {counts[2]} "
+            "pairs of faces wound the same way")
+    kinds = ("boundary edge", "over-shared edge", "same-wound pair")
+    for k, kind in enumerate(kinds):
+        face, start, end = counts[4 + 3 * k:7 + 3 * k]
+        if face >= 0:
+            text += f"; the first {kind} is {start} -> {end} in face {face}"
+    return text + tail
+
+
+def _warn_open_surface(counts, stacklevel):
+    """Warns (OpenSurfaceWarning) about _core's closure counts, if any."""
+    if counts is not None:
+        warnings.warn(_open_surface_text(counts), OpenSurfaceWarning,
+                      stacklevel=stacklevel + 1)
+
+
 def mass_properties(vertices, faces, directions=None, origin=None,
-                    results=_ALL):
+                    results=_ALL, check_closure=True):
     """Mass properties of a vertex and face list and their derivatives.
 
     Parameters
@@ -55,7 +119,7 @@ def mass_properties(vertices, faces, directions=None, origin=None,
         counter-clockwise seen from outside.
     directions : array_like, shape (V, 3), optional
         One direction per vertex, for dirDerivs; without it dirDerivs is 0.
-    origin : array_like of 3 numbers, optional
+    origin : array_like, shape (3,), (1, 3) or (3, 1), optional
         The reference point of the frame in which the sums are formed. By
         default the centre of the bounding box of the vertices that faces
         uses (0, 0, 0 without faces), held constant: every derivative is
@@ -66,6 +130,11 @@ def mass_properties(vertices, faces, directions=None, origin=None,
         Which of "props", "grads", "dirDerivs" to return, in the order
         given; a single name returns that array alone. Only the work the
         results need is done (props alone is the cheapest).
+    check_closure : bool
+        Warn with OpenSurfaceWarning, giving the counts and the first edge
+        of each kind (as surface_closure), when faces is not a closed,
+        consistently wound surface. A quick test rides on the pass that
+        reads faces; the counts are formed only when it fails.
 
     Returns
     -------
@@ -90,7 +159,24 @@ def mass_properties(vertices, faces, directions=None, origin=None,
     origin) and counts above MAX_VERTEX_COUNT or MAX_TRIANGLE_COUNT raise
     ValueError. The GIL is released while the core computes.
     """
-    return _core.mass_properties(vertices, faces, directions, origin, results)
+    out, closure = _core.mass_properties(vertices, faces, directions, origin,
+                                         results, bool(check_closure))
+    _warn_open_surface(closure, stacklevel=2)
+    return out
+
+
+def surface_closure(faces, vertex_count):
+    """Whether faces (N, 3), 0-based indices into vertex_count vertices, is
+    a closed, consistently wound surface, as a SurfaceClosure: the counts
+    of the edges that keep it from being one and the first of each kind.
+
+    Read from faces alone, exactly (indices compared as integers), in time
+    proportional to N + vertex_count. faces is checked as by
+    mass_properties; vertex_count is an integer from 0 to MAX_VERTEX_COUNT.
+    MemoryError when its scratch (24 bytes a face and about 12 a vertex)
+    cannot be had.
+    """
+    return _closure_record(_core.surface_closure(faces, vertex_count))
 
 
 def corner_mass_properties(P1, P2, P3, T, D, results=_ALL):

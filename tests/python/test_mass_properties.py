@@ -54,6 +54,41 @@ def test_results_are_the_ones_asked_for_with_the_same_bits():
             assert same_bits(value, full[name]), (results, name)
 
 
+class FreshNames:
+    """A sequence whose items are made as they are asked for, so that only
+    the caller's reference keeps each alive."""
+
+    def __init__(self, *names):
+        self.names = names
+
+    def __len__(self):
+        return len(self.names)
+
+    def __getitem__(self, k):
+        if k >= len(self.names):
+            raise IndexError(k)
+        return "".join(list(self.names[k]))
+
+
+def test_results_from_sequences_that_make_their_items():
+    X, F = torus(5, 4, jitter=0.1, seed=1)
+    expected = sp.mass_properties(X, F, results=("grads", "props"))
+    for results in [np.array(["grads", "props"]), FreshNames("grads", "props")]:
+        assert all(map(same_bits, sp.mass_properties(X, F, results=results),
+                       expected))
+    # A name of 16 MiB, freed at once if not held, is quoted cut short.
+    with pytest.raises(ValueError, match=r"; 'xxxxx+\.\.\. is none of them\.$"):
+        sp.mass_properties(X, F, results=FreshNames("props", "x" * 2 ** 24))
+
+
+@pytest.mark.parametrize("shape", [(3,), (1, 3), (3, 1)])
+def test_origin_is_a_row_column_or_flat_point(shape):
+    X, F = torus(5, 4, jitter=0.1, seed=1)
+    O = np.array([0.5, -2.0, 1.25])
+    assert all(map(same_bits, sp.mass_properties(X, F, origin=O.reshape(shape)),
+                   sp.mass_properties(X, F, origin=tuple(O))))
+
+
 def test_mesh_form_is_the_corner_form_on_shifted_corners():
     X, F = torus(11, 6, jitter=0.2, seed=5)
     X = X + [1e3, -2e2, 5e1]
@@ -226,7 +261,12 @@ MESH_CASES = [
      r"^faces must have shape \(n, 3\) .*int64 array of shape \(36,\)"),
     (_mesh(directions=np.ones((7, 3))), ValueError,
      r"^directions must have shape \(8, 3\) .*shape \(7, 3\)"),
-    (_mesh(origin=(1, 2)), ValueError, r"^origin must be a finite real point"),
+    *[(_mesh(origin=np.zeros(shape)), ValueError,
+       r"^origin must be a finite real point \(x, y, z\); it is a float64 "
+       rf"array of shape \({text}\)\.$")
+      for shape, text in [((1, 1, 3), "1, 1, 3"), ((3, 1, 1), "3, 1, 1"),
+                          ((4,), "4,"), ((2,), "2,"), ((), ""),
+                          ((3, 3), "3, 3"), ((0, 3), "0, 3")]],
     (_mesh(origin=(1, np.inf, 2)), ValueError,
      r"^origin must be a finite real point"),
     (_mesh(faces=_broadcast(2 ** 31, int)), ValueError,
@@ -247,6 +287,8 @@ MESH_CASES = [
      r"^faces\[0, 0\] is 0, but vertices has no rows"),
     (_mesh(results="volume"), ValueError, "'volume' is none of them"),
     (_mesh(results=()), ValueError, "asks for no result"),
+    (_mesh(results=["props", 1]), ValueError, r"; 1 is none of them\.$"),
+    (_mesh(results=None), TypeError, r"^results must be a name or a sequence"),
 ]
 
 

@@ -1,0 +1,171 @@
+"""The closure check: surface_closure's record against a model of the edge
+classes, and the OpenSurfaceWarning of mass_properties."""
+
+import subprocess
+import sys
+import warnings
+
+import numpy as np
+import pytest
+
+import solidprops as sp
+from meshes import CUBE_FACES, CUBE_VERTICES, TETRA_FACES, torus
+
+OPEN_CUBE = CUBE_FACES[1:]  # face [0, 2, 1] removed
+REVERSED_FACE = CUBE_FACES.copy()
+REVERSED_FACE[2] = REVERSED_FACE[2, ::-1]
+TAIL = (". Its results depend on the frame (see solidprops.surface_closure);"
+        " check_closure=False skips this check.")
+
+
+def closure_model(F):
+    """The counts and first edges, 0-based, by grouping the edges of the
+    faces on their two vertices."""
+    uses, degenerate = {}, []
+    for r, f in enumerate(map(tuple, F)):
+        if len(set(f)) < 3:
+            degenerate.append(r)
+            continue
+        for c in range(3):
+            a, b = f[c], f[(c + 1) % 3]
+            uses.setdefault(frozenset((a, b)), []).append((r, c, a, b))
+    boundary = [u for u in uses.values() if len(u) == 1]
+    over = [u for u in uses.values() if len(u) >= 3]
+    same = [u for u in uses.values() if len(u) == 2 and u[0][2:] == u[1][2:]]
+
+    def first(edges):
+        # The lowest row, then the first corner, of any edge of the class.
+        if not edges:
+            return None
+        r, _, a, b = min(min(u) for u in edges)
+        return (r, a, b)
+    return (len(boundary), len(over), len(same), len(degenerate),
+            first(boundary), first(over), first(same),
+            degenerate[0] if degenerate else None)
+
+
+def test_surface_closure_is_the_model_on_random_face_lists():
+    rng = np.random.default_rng(0)
+    for trial in range(400):
+        nv = int(rng.integers(1, 7))
+        F = rng.integers(0, nv, (int(rng.integers(0, 12)), 3))
+        assert tuple(sp.surface_closure(F, nv)) == closure_model(F), F
+
+
+@pytest.mark.parametrize("F, nv, expected", [
+    (CUBE_FACES, 8, (0, 0, 0, 0, None, None, None, None)),
+    (OPEN_CUBE, 8, (3, 0, 0, 0, (0, 1, 2), None, None, None)),
+    (REVERSED_FACE, 8, (0, 0, 3, 0, None, None, (2, 6, 5), None)),
+    (np.vstack([TETRA_FACES, TETRA_FACES[1:2]]), 4,
+     (0, 3, 0, 0, None, (0, 1, 0), None, None)),
+    (np.vstack([CUBE_FACES, [[2, 2, 5]]]), 9,
+     (0, 0, 0, 1, None, None, None, 12)),
+    (np.zeros((0, 3), int), 0, (0, 0, 0, 0, None, None, None, None)),
+], ids=["closed", "open", "reversed", "repeated", "degenerate", "empty"])
+def test_surface_closure_fixtures(F, nv, expected):
+    record = sp.surface_closure(F, nv)
+    assert record == expected
+    assert record.closed == (expected[:3] == (0, 0, 0))
+    assert record.first_boundary_edge == expected[4]
+
+
+@pytest.mark.parametrize("F, nv, error, message", [
+    (CUBE_FACES, 7, ValueError,
+     r"^faces\[3, 1\] is 7; vertex indices run from 0 to 6 "
+     r"\(vertex_count - 1\)\.$"),
+    (CUBE_FACES, 0, ValueError, r"^faces\[0, 0\] is 0, but vertex_count is "
+     r"0, so there is no vertex for faces to name\.$"),
+    (CUBE_FACES, -1, ValueError, r"^vertex_count must be a whole number "
+     r"from 0 to 71582788, the vertex count; it is -1\.$"),
+    (CUBE_FACES, 71582789, ValueError, "it is 71582789"),
+    (CUBE_FACES, 8.0, TypeError, "integer"),
+    (CUBE_FACES * 1.0, 8, TypeError, r"^faces must be an integer array"),
+    (CUBE_FACES.T, 8, ValueError, r"^faces must have shape \(n, 3\)"),
+])
+def test_surface_closure_refuses(F, nv, error, message):
+    with pytest.raises(error, match=message):
+        sp.surface_closure(F, nv)
+
+
+# ---------------------------------------------------------------------------
+# The warning of mass_properties, on each of its passes over the faces.
+
+RESULTS = ["props", ("props", "grads"), ("dirDerivs",)]
+
+
+@pytest.mark.parametrize("results", RESULTS)
+@pytest.mark.parametrize("F, message", [
+    (OPEN_CUBE, "The surface is not closed: 3 boundary edges, 0 edges shared "
+     "by more than two faces, 0 pairs of faces wound the same way; the first "
+     "boundary edge is 1 -> 2 in face 0" + TAIL),
+    (REVERSED_FACE, "The surface is not closed: 0 boundary edges, 0 edges "
+     "shared by more than two faces, 3 pairs of faces wound the same way; "
+     "the first same-wound pair is 6 -> 5 in face 2" + TAIL),
+], ids=["open", "reversed"])
+def test_open_surfaces_warn_with_the_counts(F, message, results):
+    with pytest.warns(sp.OpenSurfaceWarning) as record:
+        out = sp.mass_properties(CUBE_VERTICES, F, results=results)
+    assert [str(w.message) for w in record] == [message]
+    assert record[0].filename == __file__  # the caller's line
+    # The results are those of the unchecked call.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        unchecked = sp.mass_properties(CUBE_VERTICES, F, results=results,
+                                       check_closure=False)
+    pairs = zip(out, unchecked) if isinstance(out, tuple) else [(out,
+                                                                unchecked)]
+    assert all(a.tobytes() == b.tobytes() for a, b in pairs)
+
+
+@pytest.mark.parametrize("results", RESULTS)
+@pytest.mark.parametrize("X, F", [
+    (CUBE_VERTICES, CUBE_FACES), torus(6, 5),
+    (np.vstack([CUBE_VERTICES, [[9, 9, 9]]]),
+     np.vstack([CUBE_FACES, [[2, 2, 5]]])),
+], ids=["cube", "torus", "cube-and-sliver"])
+def test_closed_surfaces_do_not_warn(X, F, results):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        sp.mass_properties(X, F, results=results)
+
+
+def test_the_warning_can_be_an_error():
+    assert issubclass(sp.OpenSurfaceWarning, UserWarning)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", sp.OpenSurfaceWarning)
+        with pytest.raises(sp.OpenSurfaceWarning, match="3 boundary edges"):
+            sp.mass_properties(CUBE_VERTICES, OPEN_CUBE)
+
+
+# Without memory for the counts (the address space limited to what the
+# faces and their 1-based copy need), the warning comes without them and
+# the results still come; surface_closure raises MemoryError.
+NO_MEMORY = r"""
+import resource, sys, warnings, numpy as np, solidprops as sp
+X = np.vstack([np.zeros(3), np.eye(3)])
+F = np.tile(np.array([[1, 2, 3]]), (2 ** 22, 1))  # 96 MiB
+status = open("/proc/self/status").read()
+size = int(status.split("VmSize:")[1].split()[0]) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + 140 * 2 ** 20,) * 2)
+with warnings.catch_warnings(record=True) as w:
+    warnings.simplefilter("always")
+    props = sp.mass_properties(X, F, results="props")
+print(props.tobytes().hex())
+print(*(m.message for m in w), sep="\n")
+try:
+    sp.surface_closure(F, 4)
+except MemoryError:
+    print("MemoryError")
+"""
+
+
+def test_without_memory_for_the_counts():
+    run = subprocess.run([sys.executable, "-c", NO_MEMORY], timeout=120,
+                         capture_output=True, text=True, check=True)
+    X = np.vstack([np.zeros(3), np.eye(3)])
+    F = np.tile(np.array([[1, 2, 3]]), (2 ** 22, 1))
+    props = sp.mass_properties(X, F, results="props", check_closure=False)
+    assert run.stdout.splitlines() == [
+        props.tobytes().hex(),
+        "The surface is not closed (no memory to count its edges)" + TAIL,
+        "MemoryError"]
