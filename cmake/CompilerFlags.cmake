@@ -22,9 +22,13 @@ else()
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
     list(APPEND SOLIDPROPS_FP_FLAGS ${fp_gnu_x86})
   endif()
-  # After the build type's own level, which it overrides.
+  # After the build type's own level, which it overrides. A sanitizer build
+  # keeps the build type's: GCC 12 at -O3 with UndefinedBehaviorSanitizer
+  # warns of null snprintf destinations that cannot be null.
   set(SOLIDPROPS_OPTIMIZE_FLAGS ${fp_optimize})
-  add_compile_options("$<$<NOT:$<CONFIG:Debug>>:${SOLIDPROPS_OPTIMIZE_FLAGS}>")
+  if(NOT SOLIDPROPS_SANITIZE)
+    add_compile_options("$<$<NOT:$<CONFIG:Debug>>:${SOLIDPROPS_OPTIMIZE_FLAGS}>")
+  endif()
 endif()
 add_compile_options(${SOLIDPROPS_FP_FLAGS})
 
