@@ -12,7 +12,7 @@
 namespace solidprops::host {
 
 /// A row or column count as a host reports it: 64 bits, the type of the MEX
-/// interface's HostSize, so that every host passes its counts unconverted.
+/// interface's mwSize, so that every host passes its counts unconverted.
 /// Its own name keeps the MEX declarations out of the front ends that are
 /// no MEX host (the Python module).
 using HostSize = std::size_t;

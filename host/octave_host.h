@@ -10,7 +10,7 @@
 
 // Octave's headers do not build warning-free under this project's warnings.
 // Their mwSize (int64_t, for Octave's MEX interface, which this host does
-// not use) would clash with the MEX hosts' (host/mex_api.h), so it is renamed
+// not use) would clash with the gateways' (host/mex_api.h), so it is renamed
 // while they are read; the mangled names it appears in are those of int64_t.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wconversion"
