@@ -19,6 +19,7 @@
 
 #include "core/mass_properties.h"
 #include "host/gateway_checks.h"
+#include "host/mex_api.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,8 +7,12 @@
 #include "host/mex_api.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace solidprops::host {
+
+// The counts the MEX calls return go to the checks unconverted.
+static_assert(std::is_same_v<mwSize, HostSize>);
 
 struct MexHost {
   int nlhs;

@@ -90,12 +90,14 @@ public:
     return inputs_[k].data();
   }
   // As mxGetM and mxGetN: the first dimension, and the product of the others.
-  mwSize rows(int k) const { return static_cast<mwSize>(args_(k).dims()(0)); }
-  mwSize cols(int k) const {
+  HostSize rows(int k) const {
+    return static_cast<HostSize>(args_(k).dims()(0));
+  }
+  HostSize cols(int k) const {
     const dim_vector dims = args_(k).dims();
-    mwSize cols = 1;
+    HostSize cols = 1;
     for (int d = 1; d < dims.ndims(); ++d)
-      cols *= static_cast<mwSize>(dims(d));
+      cols *= static_cast<HostSize>(dims(d));
     return cols;
   }
   void createResult(int k, std::int32_t rows, std::int32_t cols) {
