@@ -191,8 +191,9 @@ ConstColumnMatrix viewOf(const py::array &columnMajor) {
 /// A point as Octave takes one: (3,), a row (1, 3) or a column (3, 1).
 bool isPointShape(const py::array &a) {
   return (a.ndim() == 1 && a.shape(0) == 3) ||
-         (a.ndim() == 2 && host::isPoint(static_cast<mwSize>(a.shape(0)),
-                                         static_cast<mwSize>(a.shape(1))));
+         (a.ndim() == 2 &&
+          host::isPoint(static_cast<host::HostSize>(a.shape(0)),
+                        static_cast<host::HostSize>(a.shape(1))));
 }
 
 std::uint64_t rowCount(const py::array &a) {
