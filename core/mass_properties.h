@@ -436,10 +436,13 @@ SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
 /// used as often in one direction as in the other: the condition under
 /// which the mass properties do not depend on the frame. It passes on every
 /// closed, consistently wound surface, and also where edges are shared by
-/// more faces in balance (two solids touching along an edge), and fails on
-/// every other face list but for a chance of about 2^-64, when an integer
-/// sum over the edges happens to cancel (faces would have to be chosen for
-/// it). One pass over F, no scratch; checkSurfaceClosure says what is wrong.
+/// more faces in balance (two solids touching along an edge). On any other
+/// face list of N faces it fails but with a probability below 3N / 2^59
+/// (about 2^-37 at N = 10^6, 2^-26 at N = 2^31 - 1) over a point drawn from
+/// the system's entropy on each call, whatever the faces: it compares the
+/// products over the edges and over their reverses in a prime field
+/// (edge_balance.h). One pass over F, no scratch; checkSurfaceClosure says
+/// what is wrong.
 bool hasBalancedEdges(const ConstColumnMatrix &F);
 
 } // namespace solidprops

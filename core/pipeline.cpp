@@ -142,8 +142,13 @@ runScreenedMeshPropsPipeline(const PathPasses &path, const ConstVertexList &X,
                              const ConstColumnMatrix &F, const double O[3],
                              const ColumnMatrix &props, bool testEdges) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  FaceScreen screen = {
-      testEdges, 0, false, {inf, inf, inf}, {-inf, -inf, -inf}};
+  // The point is drawn only when the products are wanted: a draw is a call
+  // into the system.
+  FaceScreen screen = {testEdges,
+                       testEdges ? EdgeBalance::atRandomPoint() : EdgeBalance{},
+                       false,
+                       {inf, inf, inf},
+                       {-inf, -inf, -inf}};
   if (X.rows == 0) {
     // Without a row to read, a face can only name a row that is not there;
     // no faces give the props of nothing.
@@ -154,7 +159,7 @@ runScreenedMeshPropsPipeline(const PathPasses &path, const ConstVertexList &X,
     runProps(path, ScreenedCorners{meshCornersOf(X, F, O), &screen}, props);
   }
   FaceListScreen found = {!screen.invalid,
-                          screen.edgeSum == 0,
+                          screen.edges.isBalanced(),
                           {screen.lo[0], screen.lo[1], screen.lo[2]},
                           {screen.hi[0], screen.hi[1], screen.hi[2]}};
   return found;

@@ -8,7 +8,7 @@
 // table indexed by the higher vertex for more. Every step is linear in its
 // input, so the time is linear in N + nv for every face list, even one
 // vertex in every face; there is no hashing and no comparison sort.
-#include "core/face_screen.h"
+#include "core/edge_balance.h"
 #include "core/mass_properties.h"
 
 #include <cstddef>
@@ -350,12 +350,15 @@ SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
 bool hasBalancedEdges(const ConstColumnMatrix &F) {
   const std::ptrdiff_t N = F.rows;
   const double *f1 = F.data, *f2 = F.data + N, *f3 = F.data + 2 * N;
-  std::uint64_t sum = 0;
+  // Through a 32-bit conversion, which is one instruction: the numbers are
+  // checked.
+  const auto number = [](double t) {
+    return static_cast<std::uint64_t>(static_cast<std::int32_t>(t));
+  };
+  detail::EdgeBalance balance = detail::EdgeBalance::atRandomPoint();
   for (std::ptrdiff_t i = 0; i < N; ++i)
-    sum += detail::edgeSumOfFace(static_cast<std::uint64_t>(f1[i]),
-                                 static_cast<std::uint64_t>(f2[i]),
-                                 static_cast<std::uint64_t>(f3[i]));
-  return sum == 0;
+    balance.addFace(number(f1[i]), number(f2[i]), number(f3[i]));
+  return balance.isBalanced();
 }
 
 } // namespace solidprops
