@@ -8,6 +8,7 @@
 // The table takes, for every row, the least time of the repetitions.
 #include "bench/torus_mesh.h"
 #include "core/evaluation_paths.h"
+#include "core/front_end_hooks.h"
 #include "core/mass_properties.h"
 
 #include <benchmark/benchmark.h>
