@@ -3,15 +3,20 @@
 // coordinate and along one direction vector per vertex.
 //
 // The core is plain functions over column-major arrays of doubles and
-// ten-element records. It depends on the standard library only, allocates
-// nothing, keeps no state, throws nothing and tests nothing: IEEE infinities
-// and NaNs pass through its formulas. Every formula is evaluated as a fixed
-// sequence of double operations (no fused multiply-add; the AVX2 path uses
-// FMA only to form quotients that are exactly those of the division), so
-// results are reproducible bit for bit across compilers and targets.
+// ten-element records. This header holds the operations on corner matrices
+// and their building blocks; it includes the other installed headers: the
+// records (records.h), the checked mesh operation that the front ends call
+// (mesh_operation.h) and the closure check (surface_closure.h). It depends on
+// the standard library only, allocates nothing, keeps no state, throws nothing
+// and tests nothing: IEEE infinities and NaNs pass through its formulas. Every
+// formula is evaluated as a fixed sequence of double operations (no fused
+// multiply-add; the AVX2 path uses FMA only to form quotients that are exactly
+// those of the division), so results are reproducible bit for bit across
+// compilers and targets.
 //
 // Preconditions that the caller guards (the host gateway does, through the
-// checks at the end of this header):
+// checks at the end of this header; the checked mesh operation checks its
+// own):
 //   - P1, P2, P3 and T have the same row count N, below 2^31, and 3 columns;
 //     D has V rows and 3 columns, with 0 <= V <= kMaxVertexCount, so that
 //     3V, 10V and 30V fit a signed 32-bit count.

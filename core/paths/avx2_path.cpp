@@ -5,7 +5,7 @@
 //
 // Only the dispatcher calls into this file, and only on a processor that
 // has AVX2 and FMA. The file enables those instruction sets for itself, by
-// the target pragmas below, whatever flags the build gives it; the global
+// avx2_begin.h below, whatever flags the build gives it; the global
 // -ffp-contract=off stays in force, so the only fused multiply-adds are the
 // explicit ones of the exact division. Nothing from the standard library is
 // instantiated here, so no AVX2 copy of a shared inline function can reach
@@ -17,17 +17,8 @@
 
 #if SOLIDPROPS_HAVE_AVX2_PATH
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))),              \
-                             apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+#include "core/paths/avx2_begin.h"
 
-#include <immintrin.h>
-
-#include "core/evaluation_paths.h"
 #include "core/formulas.h"
 #include "core/paths/exact_division.h"
 
@@ -499,42 +490,8 @@ const PathPasses kAvx2Passes = passesOf<Avx2Path>();
 
 } // namespace detail
 
-// For the tests: the division alone, without its range guard.
-void divideByConstantAvx2(const double *x, std::int32_t count, std::int32_t d,
-                          double *out) {
-  using detail::Quad;
-  for (std::int32_t i = 0; i < count; i += 4) {
-    double in[4] = {0.0, 0.0, 0.0, 0.0}, q[4];
-    for (std::int32_t l = 0; l < 4 && i + l < count; ++l)
-      in[l] = x[i + l];
-    const Quad v = _mm256_loadu_pd(in);
-    Quad r;
-    switch (d) {
-    case 6:
-      r = detail::divideExactly<6>(v);
-      break;
-    case 24:
-      r = detail::divideExactly<24>(v);
-      break;
-    case 60:
-      r = detail::divideExactly<60>(v);
-      break;
-    default:
-      r = detail::divideExactly<120>(v);
-      break;
-    }
-    _mm256_storeu_pd(q, r);
-    for (std::int32_t l = 0; l < 4 && i + l < count; ++l)
-      out[i + l] = q[l];
-  }
-}
-
 } // namespace solidprops
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "core/paths/avx2_end.h"
 
 #endif // SOLIDPROPS_HAVE_AVX2_PATH

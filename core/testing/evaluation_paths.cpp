@@ -1,4 +1,4 @@
-#include "core/evaluation_paths.h"
+#include "core/testing/evaluation_paths.h"
 
 namespace solidprops {
 namespace {
