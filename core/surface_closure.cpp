@@ -209,7 +209,7 @@ private:
             vertexAt(row, (corner + 1) % 3)};
   }
 
-  const Faces &F_;
+  const Faces F_; // a copy: the scratch stores could alias a reference
   SurfaceClosure &result_;
   std::int64_t *const counts_[3]; // in the order of the classes
   std::int64_t first_[3] = {kNone, kNone, kNone};
@@ -270,7 +270,9 @@ void groupByTable(std::int32_t lower, const std::uint64_t *uses, std::int64_t n,
 }
 
 template <class Faces>
-SurfaceClosure checkClosure(const Faces &F, std::int32_t nv, void *scratch) {
+// F by value: its steps stay in registers across the stores to the scratch,
+// which could alias them through a reference.
+SurfaceClosure checkClosure(const Faces F, std::int32_t nv, void *scratch) {
   const std::ptrdiff_t N = F.rows(), blocks = blockCount(nv);
   const Scratch s = layScratch(scratch, N, nv);
   SurfaceClosure result = {0, 0, 0, 0, {}, {}, {}, -1};

@@ -111,16 +111,15 @@ inline void addLane(RawMoments &raw, const Pair w[10], int l) {
 // blocks of their corners. Each element sees its additions in triangle
 // order and, within a triangle, in corner order, which is all that shared
 // vertices and rows such as (2, 2, 5) can observe.
-template <class Source>
-void scatterPair(const Pair g[3][30], const Source &S, std::ptrdiff_t i,
-                 const ColumnMatrix &grads) {
+// One function for every source, out of line as the triangle loops leave
+// it: inlined into each of them it costs the pass about 6 %.
+__attribute__((noinline)) void scatterPair(const Pair g[3][30],
+                                           const std::ptrdiff_t offset[2][3],
+                                           const ColumnMatrix &grads) {
   double *block[2][3];
-  for (int l = 0; l < 2; ++l) {
-    std::ptrdiff_t offset[3];
-    readBlockOffsets(S, i + l, offset);
+  for (int l = 0; l < 2; ++l)
     for (int k = 0; k < 3; ++k)
-      block[l][k] = grads.data + offset[k];
-  }
+      block[l][k] = grads.data + offset[l][k];
 #if defined(SOLIDPROPS_PAIR_SHUFFLE)
   // Two elements at a time.
   for (int j = 0; j < 30; j += 2) {
@@ -192,7 +191,10 @@ struct PortablePath {
                                                             g[2]);
       addLane(raw, w, 0);
       addLane(raw, w, 1);
-      scatterPair(g, P, i, grads);
+      std::ptrdiff_t offset[2][3];
+      readBlockOffsets(P, i, offset[0]);
+      readBlockOffsets(P, i + 1, offset[1]);
+      scatterPair(g, offset, grads);
     }
     accumulateTriangleRows(P, i, raw, grads);
   }
