@@ -1,8 +1,9 @@
 function result_bits(extensionDir, outFile, largest)
 % RESULT_BITS  Writes the bits of every result of the extension in
 % extensionDir (a build's toolbox/ with the .mex files, or its oct/) on a
-% fixed set of meshes to outFile, so that two builds compare with cmp:
-%   octave-cli -H -q --eval "addpath('bench'); result_bits('build/release/toolbox', 'new.bin')"
+% fixed set of meshes to outFile, as sizes and MD5 sums of the bytes, so
+% that two builds, or the MEX and the .oct files, compare with cmp:
+%   octave-cli -H -q --eval "addpath('bench'); result_bits('build/release/toolbox', 'new.txt')"
 % Meshes: seeded tori (jittered, renumbered, unused far vertices, faces
 % named twice, an open one), near and far from the origin, and with
 % largest (default 1e6) a torus of that many triangles; every result count
@@ -64,10 +65,12 @@ end
 end
 
 function emit(fid, results)
+% Each result's size and the MD5 of its bytes, so that a 1M-triangle mesh
+% does not write gigabytes.
 for k = 1:numel(results)
   r = results{k};
-  fwrite(fid, size(r), 'double');
-  fwrite(fid, typecast(r(:), 'uint64'), 'uint64');
+  fprintf(fid, '%d %d %s\n', size(r, 1), size(r, 2), ...
+          hash('md5', char(typecast(r(:), 'uint8')')));
 end
 end
 

@@ -5,8 +5,8 @@
 // asked for, while the front end owns every byte of memory.
 //
 // A front end calls, in order:
-//   1. meshScratchSize(request), and gets that many bytes of scratch (any
-//      alignment to 8 bytes; its contents before mean nothing);
+//   1. meshScratchSize(request), and gets that many bytes of scratch,
+//      aligned to 8 bytes (what malloc and mxMalloc give), of any contents;
 //   2. planMeshMassProperties(request, scratch), which runs the checks and
 //      says what is wrong, if anything, before any result exists;
 //   3. when the plan's fault is MeshFault::none, creates the results the
