@@ -32,6 +32,13 @@ enum class WantedResults : std::int8_t {
   all,               ///< props, grads and dirDerivs
 };
 
+/// How many results a request asks for: 1, 2 or 3.
+constexpr int wantedResultCount(WantedResults wanted) {
+  return wanted == WantedResults::props               ? 1
+         : wanted == WantedResults::propsAndGradients ? 2
+                                                      : 3;
+}
+
 /// What a front end asks of a mesh. X is nv x 3 with nv <= kMaxVertexCount,
 /// F has at most kMaxTriangleCount rows; the front end checks those counts
 /// and the shapes, the operation checks every value.

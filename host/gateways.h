@@ -328,9 +328,8 @@ template <class Host> void runSolidpropsMesh(Host &host) {
                                                    plan.balancedEdges, report)
                                : 0;
 
-  const int stored = static_cast<int>(request.wanted) + 1;
   double *output[kResultCount] = {nullptr, nullptr, nullptr};
-  createResults(host, stored, nv, output);
+  createResults(host, wantedResultCount(request.wanted), nv, output);
   computeMeshMassProperties(plan,
                             {{kQuantityCount, 1, output[0]},
                              {kQuantityCount, 3 * nv, output[1]},
