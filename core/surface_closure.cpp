@@ -110,11 +110,19 @@ void countOffsets(const std::uint64_t *uses, std::int64_t n,
   }
 }
 
+// Both sorts are inlined into the block loop of each face source: called
+// out of line they cost the check about 6 %.
+#if defined(__GNUC__)
+#define SOLIDPROPS_SORT_INLINE inline __attribute__((always_inline))
+#else
+#define SOLIDPROPS_SORT_INLINE inline
+#endif
+
 // Copies the n uses of one block to `sorted`, in the order of their lower
 // vertex's offset, and sets bounds[k] to the end of offset k's uses.
-void sortBlockInto(const std::uint64_t *uses, std::int64_t n,
-                   std::uint64_t *sorted,
-                   std::int64_t bounds[kOffsetsPerBlock]) {
+SOLIDPROPS_SORT_INLINE void
+sortBlockInto(const std::uint64_t *uses, std::int64_t n, std::uint64_t *sorted,
+              std::int64_t bounds[kOffsetsPerBlock]) {
   std::int64_t next[kOffsetsPerBlock];
   countOffsets(uses, n, next, bounds);
   for (std::int64_t j = 0; j < n; ++j)
@@ -122,8 +130,9 @@ void sortBlockInto(const std::uint64_t *uses, std::int64_t n,
 }
 
 // As sortBlockInto, in place, for a block too large for the sort buffer.
-void sortBlockInPlace(std::uint64_t *uses, std::int64_t n,
-                      std::int64_t bounds[kOffsetsPerBlock]) {
+SOLIDPROPS_SORT_INLINE void
+sortBlockInPlace(std::uint64_t *uses, std::int64_t n,
+                 std::int64_t bounds[kOffsetsPerBlock]) {
   std::int64_t next[kOffsetsPerBlock];
   countOffsets(uses, n, next, bounds);
   // Each use taken out of a place is carried to its own offset's next free
