@@ -8,7 +8,6 @@
 
 #include "core/edge_balance.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,16 +41,6 @@ struct FaceScreen {
     }
   }
 };
-
-/// The row that vertex number t names when it is a whole number from 1 to
-/// nv; otherwise row 0, and the screen says so. nv >= 1.
-inline std::int32_t screenedRow(double t, std::int32_t nv, FaceScreen &screen) {
-  // Written so that NaN fails the range test.
-  if (t >= 1.0 && t <= static_cast<double>(nv) && std::trunc(t) == t)
-    return static_cast<std::int32_t>(t) - 1;
-  screen.invalid = true;
-  return 0;
-}
 
 } // namespace detail
 } // namespace solidprops

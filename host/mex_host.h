@@ -6,6 +6,7 @@
 #include "host/gateway_checks.h"
 #include "host/mex_api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -39,6 +40,11 @@ struct MexHost {
   double *resultData(int k) { return mxGetPr(plhs[k]); }
   [[noreturn]] void fail(const char *id, const char *message) {
     mexErrMsgIdAndTxt(id, message);
+  }
+  // The host's own memory, which it frees after the call whichever way the
+  // call ends, so no error path owns it.
+  void *allocateScratch(std::size_t bytes) {
+    return mxMalloc(bytes == 0 ? 1 : bytes);
   }
 };
 

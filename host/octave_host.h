@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -109,6 +110,14 @@ public:
     adviseHugePages(results_[k], count);
   }
   double *resultData(int k) { return results_[k]; }
+  // Owned here, freed with the host object, which an error unwinds too.
+  void *allocateScratch(std::size_t bytes) {
+    const std::size_t words = bytes / sizeof(std::uint64_t) + 1;
+    std::unique_ptr<std::uint64_t[]> &slot =
+        scratch_[scratch_[0] == nullptr ? 0 : 1];
+    slot.reset(new (std::nothrow) std::uint64_t[words]);
+    return slot.get();
+  }
   [[noreturn]] void fail(const char *id, const char *message) {
     // The text Octave gives a MEX error: the function's name, ": ", the
     // message.
@@ -139,6 +148,8 @@ private:
                               : kArgumentCount];
   double *results_[kMaxResultSlots] = {nullptr, nullptr, nullptr, nullptr};
   dim_vector dims_[kMaxResultSlots];
+  // The mesh form's scratch and the closure check's.
+  std::unique_ptr<std::uint64_t[]> scratch_[2];
 };
 
 } // namespace solidprops::host

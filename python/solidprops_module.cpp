@@ -10,6 +10,7 @@
 // as its transposed view (10, V, 3), so that grads[q] has the shape of the
 // vertex list. dirDerivs, column-major 10 x V, is the Fortran-ordered
 // (10, V) array.
+#include "core/front_end_hooks.h"
 #include "core/mass_properties.h"
 #include "host/gateway_checks.h"
 

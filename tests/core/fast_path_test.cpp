@@ -4,8 +4,8 @@
 // Inputs are chosen to reach every lane of a vector and the scalar
 // remainder, shared and repeated vertex numbers, and the values at which the
 // AVX2 path must leave its FMA division for the hardware one.
-#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
+#include "core/testing/evaluation_paths.h"
 #include "tests/support/bits.h"
 #include "tests/support/evaluations.h"
 #include "tests/support/meshes.h"
