@@ -370,6 +370,29 @@ TEST(SurfaceClosure, NamesTheFirstDefectAmongManyUses) {
             describe(FaceEdge{2 * kRing, 1, 7, nv}));
 }
 
+// Where the uses of a block sorted in place arrive out of row order, so
+// that an edge is met first at a later row than its lowest. Row 0 is
+// (5 3 2), then a cone of hub 1 on the ring 33 .. 2082, then the fin
+// (1 34 40) and (40 2 5): block 0 (vertices 1 to 32) holds the hub's 4102
+// uses and 6 others. The sort into place carries 5 -> 3 from position 0 to
+// the start of vertex 3's share, whose use there, 2 -> 5 of the last row,
+// goes to the start of vertex 2's share; the hub's uses that end the block,
+// the fin's among them, fill positions 0 to 2 before the hub's others. So
+// the hub's over-shared edge 1-34 is met first in row 2051, not row 1, and
+// vertex 2's same-wound pair 2-5 (few uses) in row 2052, not row 0.
+TEST(SurfaceClosure, NamesTheLowestRowOfAnEdgeMetLateInItsBlock) {
+  constexpr int kRing = 2050, nv = 32 + kRing;
+  std::vector<Face> faces = {{5, 3, 2}};
+  for (int i = 0; i < kRing; ++i)
+    faces.push_back({1, 33 + i, 33 + (i + 1) % kRing});
+  faces.push_back({1, 34, 40});
+  faces.push_back({40, 2, 5});
+  const SurfaceClosure c = check(faces, nv);
+  EXPECT_EQ(describe(c), describe(referenceClosure(faces)));
+  EXPECT_EQ(describe(c.firstOverSharedEdge), describe(FaceEdge{1, 2, 34, 1}));
+  EXPECT_EQ(describe(c.firstSameWoundPair), describe(FaceEdge{0, 2, 2, 5}));
+}
+
 // Plain residues: each factor reduced with %, each product in 128 bits.
 std::uint64_t residueProduct(const std::vector<Face> &faces, std::uint64_t z,
                              bool reversed) {
