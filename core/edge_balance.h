@@ -31,6 +31,10 @@
 
 #include <cstdint>
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
 namespace solidprops {
 namespace detail {
 
@@ -41,6 +45,21 @@ static_assert(kMaxVertexCount < std::int64_t{1} << kPairCodeShift,
 /// The draw is uniform below this bound, which keeps every factor below
 /// 2^60 (the bound of mulBalanceFactor).
 constexpr std::uint64_t kBalancePointBound = std::uint64_t{1} << 59;
+
+/// The 128-bit product a b as its low word, with the high word in hi. MSVC
+/// has no 128-bit integer type; its __umulh is the high word on x64 and
+/// arm64 alike.
+inline std::uint64_t mulWide(std::uint64_t a, std::uint64_t b,
+                             std::uint64_t &hi) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  hi = __umulh(a, b);
+  return a * b;
+#else
+  const unsigned __int128 x = static_cast<unsigned __int128>(a) * b;
+  hi = static_cast<std::uint64_t>(x >> 64);
+  return static_cast<std::uint64_t>(x);
+#endif
+}
 
 /// The 128-bit value hi 2^64 + lo as (its low 61 bits) + (the rest shifted
 /// down), which is the same mod p. Spelt with single shifts: the double
@@ -53,17 +72,17 @@ inline std::uint64_t foldBalance(std::uint64_t lo, std::uint64_t hi) {
 /// a b mod p, as a value below 2^62, for a < 2^62 and b < 2^60: the product
 /// is below 2^122, its high part (from bit 61) below 2^61.
 inline std::uint64_t mulBalanceFactor(std::uint64_t a, std::uint64_t b) {
-  const unsigned __int128 x = static_cast<unsigned __int128>(a) * b;
-  return foldBalance(static_cast<std::uint64_t>(x),
-                     static_cast<std::uint64_t>(x >> 64));
+  std::uint64_t hi;
+  const std::uint64_t lo = mulWide(a, b, hi);
+  return foldBalance(lo, hi);
 }
 
 /// a b mod p, below 2^62, for any a, b < 2^62: a second fold after the first,
 /// whose result is below 2^63 + 2^61.
 inline std::uint64_t mulBalanceProducts(std::uint64_t a, std::uint64_t b) {
-  const unsigned __int128 x = static_cast<unsigned __int128>(a) * b;
-  const std::uint64_t y = foldBalance(static_cast<std::uint64_t>(x),
-                                      static_cast<std::uint64_t>(x >> 64));
+  std::uint64_t hi;
+  const std::uint64_t lo = mulWide(a, b, hi);
+  const std::uint64_t y = foldBalance(lo, hi);
   return (y & kBalancePrime) + (y >> 61);
 }
 
