@@ -4,8 +4,13 @@
 # Lays out the Octave package in STAGE/solidprops-<v> and packs it:
 # DESCRIPTION, COPYING, NEWS, INDEX; inst/ with the toolbox's m-files (help
 # texts and built-in tests) but build_solidprops, which builds from a source
-# tree; src/ with the core's and the two entry points' sources, their help
-# texts, and the Makefile that pkg install runs with the flags it reads.
+# tree, and the m-files of help of the two compiled entry points; src/ with
+# the core's and the entry points' sources, their help texts and built-in
+# tests (which pkg install puts beside the .oct files), and the Makefile that
+# pkg install runs with the flags it reads.
+#
+# An m-file of help named as a .oct would shadow it wherever it is the
+# current folder, as in pkg test: there solidprops would be a script.
 set(name solidprops-${VERSION})
 set(top ${STAGE}/${name})
 file(REMOVE_RECURSE ${STAGE})
@@ -18,7 +23,9 @@ configure_file(${ROOT}/LICENSE ${top}/COPYING COPYONLY)
 file(COPY ${ROOT}/octave/NEWS ${ROOT}/octave/INDEX DESTINATION ${top})
 
 file(GLOB mfiles ${ROOT}/toolbox/*.m)
-list(FILTER mfiles EXCLUDE REGEX "/build_solidprops\\.m$")
+set(entries solidprops solidpropsMeshMex)
+list(JOIN entries "|" entry_names)
+list(FILTER mfiles EXCLUDE REGEX "/(build_solidprops|${entry_names})\\.m$")
 file(COPY ${mfiles} DESTINATION ${top}/inst)
 
 file(COPY ${ROOT}/octave/src/Makefile ${ROOT}/cmake/fp_flags.txt
@@ -30,9 +37,10 @@ foreach(file IN ITEMS gateways.h gateway_checks.h gateway_checks.cpp
                       mesh_native.cpp)
   file(COPY ${ROOT}/host/${file} DESTINATION ${top}/src/host)
 endforeach()
-foreach(entry IN ITEMS solidprops solidpropsMeshMex)
+foreach(entry IN LISTS entries)
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${ROOT}/toolbox/${entry}.m
-    -DOUTPUT=${top}/src/${entry}_help.h -P ${ROOT}/cmake/WriteOctaveHelp.cmake
+    -DOUTPUT=${top}/src/${entry}_help.h -DTESTS=${top}/src/${entry}.cc-tst
+    -P ${ROOT}/cmake/WriteOctaveHelp.cmake
     COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 

@@ -43,8 +43,8 @@ for f = {'solidprops', 'solidpropsMeshMex'}
                   [f{1} ' has its help']);
 end
 
-% Built-in tests: those of solidprops and solidpropsMeshMex sit in their
-% m-files of help beside the .oct.
+% Built-in tests: those of solidprops and solidpropsMeshMex sit in
+% NAME.cc-tst beside the .oct, taken from their m-files of help.
 for f = functions
   [passes, tests] = test(f{1}, 'quiet');
   r = expect_true(r, tests > 0 && passes == tests, ['test ' f{1}], ...
