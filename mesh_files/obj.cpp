@@ -16,10 +16,10 @@ bool vertexLine(Reader &read, TextCursor &text) {
   for (double &x : c) {
     const TextCursor::Number got = text.number(x, false, '#');
     if (got != TextCursor::Number::Ok)
-      return read.failAtLine(got == TextCursor::Number::OutOfRange
-                                 ? ReadStatus::NonFinite
-                                 : ReadStatus::Malformed,
-                             text.line(), numberProblem(got, "a coordinate"));
+      return read.failAtLine(
+          got == TextCursor::Number::OutOfRange ? ReadStatus::NonFinite
+                                                : ReadStatus::Malformed,
+          text.line(), numberProblem(text, got, "a coordinate"));
     if (!std::isfinite(x))
       return read.failAtLine(ReadStatus::NonFinite, text.line(),
                              "coordinate is not finite");
@@ -45,8 +45,10 @@ bool faceLine(Reader &read, TextCursor &text, LargestNumber &largest) {
     std::int64_t number;
     const TextCursor::Number got = text.integer(number, false, '/');
     if (got != TextCursor::Number::Ok)
-      return read.failAtLine(ReadStatus::Malformed, text.line(),
-                             numberProblem(got, "a vertex number"));
+      return read.failAtLine(
+          got == TextCursor::Number::OutOfRange ? ReadStatus::InvalidIndex
+                                                : ReadStatus::Malformed,
+          text.line(), numberProblem(text, got, "a vertex number"));
     text.skipToken(); // the texture and normal numbers
     const std::int64_t index = number > 0 ? number - 1 : V + number;
     if (number == 0 || index < 0 || index >= kMaxVertices)

@@ -83,7 +83,7 @@ bool Off::vertex(std::int64_t i, std::int64_t V) {
     if (got != TextCursor::Number::Ok)
       return fail(got == TextCursor::Number::OutOfRange ? ReadStatus::NonFinite
                                                         : ReadStatus::Malformed,
-                  numberProblem(got, "a coordinate"));
+                  numberProblem(text_, got, "a coordinate"));
     if (!std::isfinite(x))
       return fail(ReadStatus::NonFinite, "coordinate is not finite");
   }
@@ -100,7 +100,7 @@ bool Off::face(std::int64_t i, std::int64_t F, std::int64_t V) {
   TextCursor::Number got = text_.integer(n, false, '#');
   if (got != TextCursor::Number::Ok)
     return fail(ReadStatus::Malformed,
-                numberProblem(got, "a face's vertex count"));
+                numberProblem(text_, got, "a face's vertex count"));
   if (n < 3)
     return fail(ReadStatus::InvalidFace,
                 "a face of " + std::to_string(n) + " vertices");
@@ -109,7 +109,10 @@ bool Off::face(std::int64_t i, std::int64_t F, std::int64_t V) {
     std::int64_t index;
     got = text_.integer(index, false, '#');
     if (got != TextCursor::Number::Ok)
-      return fail(ReadStatus::Malformed, numberProblem(got, "a vertex number"));
+      return fail(got == TextCursor::Number::OutOfRange
+                      ? ReadStatus::InvalidIndex
+                      : ReadStatus::Malformed,
+                  numberProblem(text_, got, "a vertex number"));
     if (index < 0 || index >= V)
       return fail(ReadStatus::InvalidIndex,
                   "vertex number " + std::to_string(index) + " out of range (" +
@@ -129,6 +132,7 @@ bool Off::read() {
   std::int64_t V, F;
   if (!header(V, F))
     return false;
+  const std::size_t countsLine = text_.line();
   text_.nextLine();
   // "0 0 0\n" and "3 0 1 2\n" are the shortest lines; the last may lack its
   // newline.
@@ -138,14 +142,15 @@ bool Off::read() {
       static_cast<std::uint64_t>(F) > (left + 1) / 8 ||
       6 * static_cast<std::uint64_t>(V) + 8 * static_cast<std::uint64_t>(F) >
           left + 1)
-    return fail(ReadStatus::Truncated,
-                "declares " + std::to_string(V) + " vertices and " +
-                    std::to_string(F) + " faces, more than the " +
-                    std::to_string(left) + " bytes that follow can hold");
+    return read_.failAtLine(ReadStatus::Truncated, countsLine,
+                            "declares " + std::to_string(V) + " vertices and " +
+                                std::to_string(F) + " faces, more than the " +
+                                std::to_string(left) +
+                                " bytes that follow can hold");
   if (V > kMaxVertices)
-    return fail(ReadStatus::TooLarge, std::to_string(V) +
-                                          " vertices, more than " +
-                                          std::to_string(kMaxVertices));
+    return read_.failAtLine(ReadStatus::TooLarge, countsLine,
+                            std::to_string(V) + " vertices, more than " +
+                                std::to_string(kMaxVertices));
   read_.out.vertices.reserve(3 * static_cast<std::size_t>(V));
   reserveFor(read_.out.faces, 3 * static_cast<std::uint64_t>(F), left, 8);
   for (std::int64_t i = 0; i < V; ++i)

@@ -59,7 +59,11 @@ public:
   AsciiValues(Reader &read, const char *begin)
       : read_(read), text_(begin, read.data + read.size) {}
   void startAtLine(std::size_t line) { line0_ = line - 1; }
-  std::size_t here() const { return line0_ + text_.line(); }
+  /// The line of the next value.
+  std::size_t here() {
+    text_.skipWhitespace();
+    return line0_ + text_.line();
+  }
   bool failAt(ReadStatus status, std::size_t at, const std::string &text) {
     return read_.failAtLine(status, at, text);
   }

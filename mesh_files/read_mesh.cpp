@@ -59,12 +59,12 @@ MeshFormat formatFromBytes(const char *data, std::size_t size) {
       (data[3] == '\n' || data[3] == '\r'))
     return MeshFormat::Ply;
   // OFF's keyword may follow comments and carry prefixes (COFF, NOFF, ...);
-  // OBJ is known by its v and f lines.
+  // OBJ is known by its v and f lines, after binary STL, the one format
+  // without a keyword: a NUL byte is no text.
   detail::TextCursor text(data, data + size);
   bool first = true;
   while (!text.atEnd()) {
     text.skipBlanks();
-    const char *line = text.position();
     const std::string_view word = text.token();
     if (first && !word.empty() && word[0] != '#') {
       first = false;
@@ -72,9 +72,18 @@ MeshFormat formatFromBytes(const char *data, std::size_t size) {
           word.substr(word.size() - 3) == "OFF")
         return MeshFormat::Off;
     }
+    if (!first)
+      break;
+    text.nextLine();
+  }
+  if (std::memchr(data, 0, size) != nullptr)
+    return MeshFormat::Stl;
+  for (detail::TextCursor lines(data, data + size); !lines.atEnd();
+       lines.nextLine()) {
+    lines.skipBlanks();
+    const char *line = lines.position();
     if (isObjLine({line, static_cast<std::size_t>(data + size - line)}))
       return MeshFormat::Obj;
-    text.nextLine();
   }
   return MeshFormat::Detect;
 }

@@ -71,14 +71,18 @@ std::string quoted(std::string_view token) {
   return s + "\"";
 }
 
-std::string numberProblem(TextCursor::Number problem, std::string_view what) {
+std::string numberProblem(const TextCursor &text, TextCursor::Number problem,
+                          std::string_view what) {
+  TextCursor at = text; // at the refused token
+  at.skipBlanks();
+  const std::string token = quoted(at.token());
   switch (problem) {
   case TextCursor::Number::Missing:
     return "expected " + std::string(what) + ", found the end of the line";
   case TextCursor::Number::OutOfRange:
-    return std::string(what) + " out of the range of double";
+    return std::string(what) + " out of range: " + token;
   default:
-    return "malformed " + std::string(what);
+    return "expected " + std::string(what) + ", found " + token;
   }
 }
 

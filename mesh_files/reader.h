@@ -57,10 +57,15 @@ void reserveFor(std::vector<T> &v, std::uint64_t count, std::size_t bytes,
 /// A position in text: the next unread byte and its 1-based line.
 class TextCursor {
 public:
-  TextCursor(const char *begin, const char *end) : p_(begin), end_(end) {}
+  TextCursor(const char *begin, const char *end)
+      : begin_(begin), p_(begin), end_(end) {}
 
   const char *position() const { return p_; }
-  std::size_t line() const { return line_; }
+  /// At the end of text that ends with a newline: the last line, not the
+  /// empty one after it.
+  std::size_t line() const {
+    return p_ == end_ && p_ != begin_ && p_[-1] == '\n' ? line_ - 1 : line_;
+  }
   bool atEnd() const { return p_ == end_; }
   /// End of data, a newline, or a comment start `comment` (0: none).
   bool atLineEnd(char comment = 0) const {
@@ -84,6 +89,7 @@ public:
   void skipToken();
 
 private:
+  const char *begin_;
   const char *p_;
   const char *end_;
   std::size_t line_ = 1;
@@ -94,8 +100,10 @@ bool isBlank(char c);
 bool equalsWord(std::string_view token, std::string_view lowerWord);
 std::string quoted(std::string_view token);
 
-/// The reason a number was refused, for messages: "expected a number ...".
-std::string numberProblem(TextCursor::Number problem, std::string_view what);
+/// Why the number at `text` was refused, for messages ("expected a
+/// coordinate, found ..."); `what` names it with its article.
+std::string numberProblem(const TextCursor &text, TextCursor::Number problem,
+                          std::string_view what);
 
 /// Merges bitwise-equal vertices (-0 taken as +0), numbering them in the
 /// order they are first added; the vertices go to the reader's output. An

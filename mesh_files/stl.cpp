@@ -115,7 +115,7 @@ bool AsciiStl::facet(Welder &welder) {
     if (got == TextCursor::Number::Missing && text_.atEnd())
       return fail(ReadStatus::Truncated, "file ends inside a facet");
     if (got != TextCursor::Number::Ok && got != TextCursor::Number::OutOfRange)
-      return fail(ReadStatus::Malformed, numberProblem(got, "a normal"));
+      return fail(ReadStatus::Malformed, numberProblem(text_, got, "a normal"));
   }
   if (!expect("outer") || !expect("loop"))
     return false;
@@ -144,7 +144,7 @@ bool AsciiStl::facet(Welder &welder) {
         return fail(got == TextCursor::Number::OutOfRange
                         ? ReadStatus::NonFinite
                         : ReadStatus::Malformed,
-                    numberProblem(got, "a coordinate"));
+                    numberProblem(text_, got, "a coordinate"));
       if (!std::isfinite(x))
         return fail(ReadStatus::NonFinite, "coordinate is not finite");
     }
