@@ -220,63 +220,108 @@ std::uint64_t foldedBits(double v) {
   return (u << 1) == 0 ? 0 : u; // -0 as +0
 }
 
-std::size_t hashCorner(const std::uint64_t k[3]) {
-  // Floats widened to double leave the low 29 bits zero: multiply so that
-  // every bit reaches the high half, then fold the halves together.
-  std::uint64_t h = k[0] * 0x9e3779b97f4a7c15u;
-  h ^= (k[1] * 0xc2b2ae3d27d4eb4fu) >> 17 | (k[1] * 0xc2b2ae3d27d4eb4fu) << 47;
-  h ^= (k[2] * 0x165667b19e3779f9u) >> 34 | (k[2] * 0x165667b19e3779f9u) << 30;
-  h *= 0xff51afd7ed558ccdu;
-  h ^= h >> 32;
-  return static_cast<std::size_t>(h);
+void foldCorner(const double xyz[3], std::uint64_t key[3]) {
+  for (int a = 0; a < 3; ++a)
+    key[a] = foldedBits(xyz[a]);
 }
 
-std::size_t tableSizeFor(std::size_t vertices) {
-  std::size_t size = 16;
-  while (size < 2 * vertices)
-    size *= 2;
-  return size;
+// Floats widened to double leave the low 29 bits zero: each word is mixed
+// into the whole of a product, and the slot comes from its high bits.
+std::uint64_t hashCorner(const std::uint64_t key[3]) {
+  std::uint64_t h = key[0] * 0x9e3779b97f4a7c15u;
+  h = (h ^ (h >> 32) ^ key[1]) * 0xc2b2ae3d27d4eb4fu;
+  h = (h ^ (h >> 32) ^ key[2]) * 0x165667b19e3779f9u;
+  return h ^ (h >> 29);
+}
+
+void prefetch(const void *p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+bool sameKey(const std::uint64_t a[3], const std::uint64_t b[3]) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
 } // namespace
 
-Welder::Welder(Reader &read, std::size_t expectedVertices)
-    : read_(read), slots_(tableSizeFor(expectedVertices), -1),
-      mask_(slots_.size() - 1) {}
+Welder::Welder(Reader &read, std::size_t expectedVertices) : read_(read) {
+  int bits = 4;
+  while ((std::size_t{1} << bits) < 2 * expectedVertices && bits < 40)
+    ++bits;
+  slots_.assign(std::size_t{1} << bits, Slot{-1, 0});
+  shift_ = 64 - bits;
+}
 
-std::int32_t Welder::add(const double xyz[3]) {
-  const std::uint64_t key[3] = {foldedBits(xyz[0]), foldedBits(xyz[1]),
-                                foldedBits(xyz[2])};
-  const std::vector<double> &v = read_.out.vertices;
-  std::size_t s = hashCorner(key) & mask_;
-  for (; slots_[s] >= 0; s = (s + 1) & mask_) {
-    const double *w = v.data() + 3 * static_cast<std::size_t>(slots_[s]);
-    if (foldedBits(w[0]) == key[0] && foldedBits(w[1]) == key[1] &&
-        foldedBits(w[2]) == key[2])
-      return slots_[s];
-  }
+std::int32_t Welder::addHashed(const std::uint64_t key[3], std::uint64_t hash,
+                               const double xyz[3]) {
+  const std::size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<std::uint32_t>(hash);
+  std::size_t s = slotOf(hash);
+  for (; slots_[s].number >= 0; s = (s + 1) & mask)
+    if (slots_[s].tag == tag) {
+      std::uint64_t listed[3];
+      foldCorner(
+          &read_.out.vertices[3 * static_cast<std::size_t>(slots_[s].number)],
+          listed);
+      if (sameKey(listed, key))
+        return slots_[s].number;
+    }
   if (!read_.addVertex(xyz))
     return -1;
-  const auto index = static_cast<std::int32_t>(count_++);
+  const auto number = static_cast<std::int32_t>(count_++);
+  slots_[s] = Slot{number, tag};
   if (2 * count_ > slots_.size())
-    grow(); // places the new vertex too
-  else
-    slots_[s] = index;
-  return index;
+    grow();
+  return number;
+}
+
+std::int32_t Welder::add(const double xyz[3]) {
+  std::uint64_t key[3];
+  foldCorner(xyz, key);
+  return addHashed(key, hashCorner(key), xyz);
+}
+
+bool Welder::addBlock(const double *xyz, std::size_t count,
+                      std::int32_t *numbers) {
+  std::uint64_t keys[kBlock][3], hashes[kBlock];
+  for (std::size_t k = 0; k < count; ++k) {
+    foldCorner(xyz + 3 * k, keys[k]);
+    hashes[k] = hashCorner(keys[k]);
+    prefetch(&slots_[slotOf(hashes[k])]);
+  }
+  // Then the listed vertex that each first slot names, where the tags agree.
+  const double *v = read_.out.vertices.data();
+  for (std::size_t k = 0; k < count; ++k) {
+    const Slot &slot = slots_[slotOf(hashes[k])];
+    if (slot.number >= 0 && slot.tag == static_cast<std::uint32_t>(hashes[k]))
+      prefetch(v + 3 * static_cast<std::size_t>(slot.number));
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    numbers[k] = addHashed(keys[k], hashes[k], xyz + 3 * k);
+    if (numbers[k] < 0)
+      return false;
+  }
+  return true;
 }
 
 void Welder::grow() {
-  slots_.assign(2 * slots_.size(), -1);
-  mask_ = slots_.size() - 1;
+  slots_.assign(2 * slots_.size(), Slot{-1, 0});
+  --shift_;
+  const std::size_t mask = slots_.size() - 1;
   const double *v = read_.out.vertices.data();
   for (std::size_t k = 0; k < count_; ++k) {
-    const std::uint64_t key[3] = {foldedBits(v[3 * k]),
-                                  foldedBits(v[3 * k + 1]),
-                                  foldedBits(v[3 * k + 2])};
-    std::size_t s = hashCorner(key) & mask_;
-    while (slots_[s] >= 0)
-      s = (s + 1) & mask_;
-    slots_[s] = static_cast<std::int32_t>(k);
+    std::uint64_t key[3];
+    foldCorner(v + 3 * k, key);
+    const std::uint64_t hash = hashCorner(key);
+    std::size_t s = slotOf(hash);
+    while (slots_[s].number >= 0)
+      s = (s + 1) & mask;
+    slots_[s] =
+        Slot{static_cast<std::int32_t>(k), static_cast<std::uint32_t>(hash)};
   }
 }
 

@@ -45,6 +45,15 @@ inline std::uint64_t loadUnsigned(const char *p, int bytes, bool bigEndian) {
   return u;
 }
 
+/// loadUnsigned(p, 4, false) written out, which compilers make one load.
+inline std::uint32_t loadLittle32(const char *p) {
+  const auto *u = reinterpret_cast<const unsigned char *>(p);
+  return static_cast<std::uint32_t>(u[0]) |
+         static_cast<std::uint32_t>(u[1]) << 8 |
+         static_cast<std::uint32_t>(u[2]) << 16 |
+         static_cast<std::uint32_t>(u[3]) << 24;
+}
+
 /// Reserves room for `count` elements, at most `bytes / bytesEach` of them:
 /// what the bytes present can hold, never a declared count alone.
 template <class T>
@@ -107,8 +116,10 @@ std::string numberProblem(const TextCursor &text, TextCursor::Number problem,
 
 /// Merges bitwise-equal vertices (-0 taken as +0), numbering them in the
 /// order they are first added; the vertices go to the reader's output. An
-/// open-addressing table of vertex numbers over the coordinates' 24 bytes,
-/// kept at most half full.
+/// open-addressing table over the coordinates' 24 bytes, kept at most half
+/// full. A slot holds a vertex number and 32 bits of its hash, so that a
+/// lookup reads the vertex list only where the hashes agree; at 8 bytes a
+/// slot, the table of a closed surface of N triangles takes 8 N bytes.
 class Welder {
 public:
   /// Sized for about `expectedVertices`; the table grows when needed.
@@ -116,12 +127,26 @@ public:
   /// The vertex number of (x, y, z), added if new; -1 past kMaxVertices
   /// (with the reader's message set).
   std::int32_t add(const double xyz[3]);
+  /// add() for `count` (at most kBlock) corners at xyz, into numbers; their
+  /// slots are fetched ahead, so that the cache misses overlap. False past
+  /// kMaxVertices.
+  static constexpr std::size_t kBlock = 64;
+  bool addBlock(const double *xyz, std::size_t count, std::int32_t *numbers);
 
 private:
+  struct Slot {
+    std::int32_t number; // -1: empty
+    std::uint32_t tag;   // the hash's low half; slots come from its high bits
+  };
+  std::int32_t addHashed(const std::uint64_t key[3], std::uint64_t hash,
+                         const double xyz[3]);
   void grow();
+  std::size_t slotOf(std::uint64_t hash) const {
+    return static_cast<std::size_t>(hash >> shift_);
+  }
   Reader &read_;
-  std::vector<std::int32_t> slots_; // -1 empty
-  std::size_t mask_ = 0;
+  std::vector<Slot> slots_;
+  int shift_ = 0; // the table has 2^(64 - shift_) slots
   std::size_t count_ = 0;
 };
 

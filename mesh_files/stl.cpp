@@ -4,6 +4,7 @@
 // 84 + 50 N bytes is a binary file of N triangles.
 #include "mesh_files/reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,35 +46,37 @@ bool readBinaryStl(Reader &read) {
   // A closed surface has about N / 2 vertices; the list grows if not.
   out.vertices.reserve(weld ? 3 * (N / 2 + 4) : 9 * N);
   Welder welder(read, weld ? N / 2 + 4 : 0);
-  for (std::size_t i = 0; i < N; ++i) {
-    const char *corners = read.data + binaryStlSize(i) + 12; // past the normal
-    double c[9];
-    for (int k = 0; k < 9; ++k) {
-      const auto bits =
-          static_cast<std::uint32_t>(loadUnsigned(corners + 4 * k, 4, false));
-      if ((bits & 0x7f800000u) == 0x7f800000u)
-        return read.failAtByte(ReadStatus::NonFinite,
-                               static_cast<std::size_t>(corners - read.data) +
-                                   4 * static_cast<std::size_t>(k),
-                               (bits & 0x007fffffu) != 0
-                                   ? "coordinate is NaN"
-                                   : "coordinate is infinite");
-      float f;
-      std::memcpy(&f, &bits, sizeof f);
-      c[k] = f;
-    }
-    std::int32_t v[3];
-    for (int k = 0; k < 3; ++k) {
-      if (weld) {
-        v[k] = welder.add(c + 3 * k);
-        if (v[k] < 0)
-          return false;
-      } else {
-        v[k] = static_cast<std::int32_t>(3 * i) + k;
-        read.addVertex(c + 3 * k);
+  // Blocks of triangles, so that the welder fetches a block's slots at once.
+  constexpr std::size_t kTriangles = Welder::kBlock / 3;
+  double c[9 * kTriangles];
+  std::int32_t v[3 * kTriangles];
+  for (std::size_t first = 0; first < N; first += kTriangles) {
+    const std::size_t count = std::min(kTriangles, N - first);
+    for (std::size_t i = 0; i < count; ++i) {
+      const char *corners =
+          read.data + binaryStlSize(first + i) + 12; // past the normal
+      for (std::size_t k = 0; k < 9; ++k) {
+        const std::uint32_t bits = loadLittle32(corners + 4 * k);
+        if ((bits & 0x7f800000u) == 0x7f800000u)
+          return read.failAtByte(
+              ReadStatus::NonFinite,
+              static_cast<std::size_t>(corners - read.data) + 4 * k,
+              (bits & 0x007fffffu) != 0 ? "coordinate is NaN"
+                                        : "coordinate is infinite");
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        c[9 * i + k] = f;
       }
     }
-    out.faces.insert(out.faces.end(), v, v + 3);
+    if (weld) {
+      if (!welder.addBlock(c, 3 * count, v))
+        return false;
+    } else {
+      out.vertices.insert(out.vertices.end(), c, c + 9 * count);
+      for (std::size_t k = 0; k < 3 * count; ++k)
+        v[k] = static_cast<std::int32_t>(3 * first + k);
+    }
+    out.faces.insert(out.faces.end(), v, v + 3 * count);
   }
   return true;
 }

@@ -110,9 +110,12 @@ inline std::vector<std::int32_t> fans(const std::vector<Polygon> &polygons) {
 
 inline std::vector<Triangle> triangleSoup(const std::vector<Corner> &vertices,
                                           const std::vector<std::int32_t> &f) {
+  auto at = [&](std::size_t k) {
+    return vertices[static_cast<std::size_t>(f[k])];
+  };
   std::vector<Triangle> t;
   for (std::size_t i = 0; i < f.size(); i += 3)
-    t.push_back({vertices[f[i]], vertices[f[i + 1]], vertices[f[i + 2]]});
+    t.push_back({at(i), at(i + 1), at(i + 2)});
   return t;
 }
 
