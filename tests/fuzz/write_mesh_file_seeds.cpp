@@ -19,14 +19,9 @@ int main(int argc, char **argv) {
   const auto V = cubeVertices();
   const auto P = cubeQuads();
   const auto T = cubeTriangles();
-  PlyLayout little, big, ascii;
-  little.encoding = PlyEncoding::Little;
-  little.coordinate = "float";
-  big.encoding = PlyEncoding::Big;
-  big.count = "uint";
-  big.index = "uint";
-  big.extras = true;
-  ascii.extras = true;
+  const PlyLayout little{PlyEncoding::Little, "float"};
+  const PlyLayout big{PlyEncoding::Big, "double", "uint", "uint", true};
+  const PlyLayout ascii{PlyEncoding::Ascii, "double", "uchar", "int", true};
   const std::string relative = "o a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
                                "f -4/1 -2/1 -3/1\nf 1//1 2//1 4//1\n"
                                "f 1/1/1 4/1/1 3/1/1\nf 2 3 4 # end\n";

@@ -29,17 +29,13 @@ std::vector<CubeFile> cubeFiles() {
   const auto P = cubeQuads();
   const auto T = cubeTriangles();
   std::string solidHeader = "solid cube, but binary";
-  PlyLayout asciiPly, littlePly, bigFloatPly, bigDoublePly;
-  littlePly.encoding = PlyEncoding::Little;
-  littlePly.coordinate = "float";
-  bigFloatPly.encoding = PlyEncoding::Big;
-  bigFloatPly.coordinate = "float";
-  bigDoublePly.encoding = PlyEncoding::Big;
-  bigDoublePly.count = "uint";
-  bigDoublePly.index = "uint";
-  bigDoublePly.extras = true;
-  PlyLayout asciiExtras = asciiPly;
-  asciiExtras.extras = true;
+  const PlyLayout asciiPly;
+  const PlyLayout asciiExtras{PlyEncoding::Ascii, "double", "uchar", "int",
+                              true};
+  const PlyLayout littlePly{PlyEncoding::Little, "float"};
+  const PlyLayout bigFloatPly{PlyEncoding::Big, "float"};
+  const PlyLayout bigDoublePly{PlyEncoding::Big, "double", "uint", "uint",
+                               true};
   const auto A = MeshEncoding::Ascii;
   const auto L = MeshEncoding::BinaryLittleEndian;
   const auto B = MeshEncoding::BinaryBigEndian;
