@@ -2,7 +2,7 @@
 // or shuffled): the bytes alone (fopen and fread from the page cache, as
 // readMeshFile does), the parse without welding (Weld::Never), the parse
 // with welding (the default), and readMeshFile whole. Times are per
-// triangle.
+// triangle; the table at the end takes the least of the repetitions.
 //
 // Usage: mesh_files_bench [--benchmark_filter=REGEX] [other Google Benchmark
 // flags]
@@ -143,12 +143,68 @@ void registerAll() {
     }
 }
 
+/// The console report, then each benchmark's least time per triangle over
+/// the repetitions (on a shared machine other processes only ever add
+/// time), with the ratios the reader is held to.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+      const auto c = run.counters.find("ns_per_triangle");
+      if (run.error_occurred || run.run_type != Run::RT_Iteration ||
+          c == run.counters.end())
+        continue;
+      const std::string name = run.benchmark_name();
+      const auto it = least_.find(name);
+      if (it == least_.end() || c->second.value < it->second)
+        least_[name] = c->second.value;
+    }
+  }
+
+  void printTable() const {
+    std::printf("\nns per triangle, least of the repetitions\n");
+    for (const char *order : {"grid/", "shuffled/"})
+      for (const char *size : {"10k", "1M"}) {
+        const std::string suffix = std::string(order) + size;
+        const double bytes = find("read_bytes/" + suffix),
+                     parsed = find("parse/" + suffix),
+                     welded = find("parse_weld/" + suffix),
+                     file = find("read_file/" + suffix);
+        if (bytes <= 0 || parsed <= 0 || welded <= 0)
+          continue;
+        std::printf("%-14s read bytes %7.2f  parse %7.2f (%.2fx the bytes)  "
+                    "parse+weld %7.2f (%.1fM triangles/s)  file %7.2f\n",
+                    suffix.c_str(), bytes, parsed, parsed / bytes, welded,
+                    1e3 / welded, file);
+      }
+  }
+
+private:
+  double find(const std::string &name) const {
+    const auto it = least_.find(name);
+    return it == least_.end() ? -1 : it->second;
+  }
+  std::map<std::string, double> least_;
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
+  // Unless told otherwise: five repetitions in random order, so that a busy
+  // spell of the machine does not fall on one benchmark.
+  std::vector<char *> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=5";
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, {repetitions, interleave});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    return 1;
   registerAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printTable();
   benchmark::Shutdown();
   for (const std::string &path : written)
     std::filesystem::remove(path);
