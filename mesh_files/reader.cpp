@@ -225,13 +225,14 @@ void foldCorner(const double xyz[3], std::uint64_t key[3]) {
     key[a] = foldedBits(xyz[a]);
 }
 
-// Floats widened to double leave the low 29 bits zero: each word is mixed
-// into the whole of a product, and the slot comes from its high bits.
+// Floats widened to double leave the low 29 bits zero: the words are
+// rotated apart before one multiplication carries every bit into the high
+// half, from which the slot comes.
 std::uint64_t hashCorner(const std::uint64_t key[3]) {
-  std::uint64_t h = key[0] * 0x9e3779b97f4a7c15u;
-  h = (h ^ (h >> 32) ^ key[1]) * 0xc2b2ae3d27d4eb4fu;
-  h = (h ^ (h >> 32) ^ key[2]) * 0x165667b19e3779f9u;
-  return h ^ (h >> 29);
+  const std::uint64_t x =
+      key[0] ^ (key[1] >> 21 | key[1] << 43) ^ (key[2] >> 42 | key[2] << 22);
+  const std::uint64_t h = (x ^ (x >> 31)) * 0x9e3779b97f4a7c15u;
+  return h ^ (h >> 32);
 }
 
 void prefetch(const void *p) {
@@ -256,8 +257,8 @@ Welder::Welder(Reader &read, std::size_t expectedVertices) : read_(read) {
   shift_ = 64 - bits;
 }
 
-std::int32_t Welder::addHashed(const std::uint64_t key[3], std::uint64_t hash,
-                               const double xyz[3]) {
+inline std::int32_t Welder::addHashed(const std::uint64_t key[3],
+                                      std::uint64_t hash, const double xyz[3]) {
   const std::size_t mask = slots_.size() - 1;
   const auto tag = static_cast<std::uint32_t>(hash);
   std::size_t s = slotOf(hash);
