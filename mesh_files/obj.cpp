@@ -36,9 +36,8 @@ struct LargestNumber {
 
 bool faceLine(Reader &read, TextCursor &text, LargestNumber &largest) {
   const std::int64_t V = read.out.vertexCount();
-  std::int32_t first = 0, previous = 0;
-  int corners = 0;
-  for (;; ++corners) {
+  Fan fan(read);
+  for (;;) {
     text.skipBlanks();
     if (text.atLineEnd('#'))
       break;
@@ -60,16 +59,12 @@ bool faceLine(Reader &read, TextCursor &text, LargestNumber &largest) {
                                             " vertices so far)"));
     if (index > largest.index)
       largest = {index, text.line()};
-    const auto v = static_cast<std::int32_t>(index);
-    if (corners == 0)
-      first = v;
-    else if (corners >= 2 && !read.addTriangle(first, previous, v))
+    if (!fan.add(static_cast<std::int32_t>(index)))
       return false;
-    previous = v;
   }
-  if (corners < 3)
+  if (fan.corners() < 3)
     return read.failAtLine(ReadStatus::InvalidFace, text.line(),
-                           "a face of " + std::to_string(corners) +
+                           "a face of " + std::to_string(fan.corners()) +
                                " vertices");
   ++read.out.fileFaces;
   return true;

@@ -104,7 +104,7 @@ bool Off::face(std::int64_t i, std::int64_t F, std::int64_t V) {
   if (n < 3)
     return fail(ReadStatus::InvalidFace,
                 "a face of " + std::to_string(n) + " vertices");
-  std::int32_t first = 0, previous = 0;
+  Fan fan(read_);
   for (std::int64_t k = 0; k < n; ++k) {
     std::int64_t index;
     got = text_.integer(index, false, '#');
@@ -117,12 +117,8 @@ bool Off::face(std::int64_t i, std::int64_t F, std::int64_t V) {
       return fail(ReadStatus::InvalidIndex,
                   "vertex number " + std::to_string(index) + " out of range (" +
                       std::to_string(V) + " vertices)");
-    const auto v = static_cast<std::int32_t>(index);
-    if (k == 0)
-      first = v;
-    else if (k >= 2 && !read_.addTriangle(first, previous, v))
+    if (!fan.add(static_cast<std::int32_t>(index)))
       return false;
-    previous = v;
   }
   text_.nextLine();
   return true;

@@ -52,6 +52,18 @@ struct Element {
 
 enum class Got { Ok, End, Malformed, OutOfRange };
 
+/// A value of any numeric type as a double (integers of up to 32 bits are
+/// exact): Values::integer for the integer types, Values::floating for the
+/// others.
+template <class Values> Got readReal(Values &values, Type t, double &value) {
+  if (!isInteger(t))
+    return values.floating(t, value);
+  std::int64_t i;
+  const Got got = values.integer(t, i);
+  value = static_cast<double>(i);
+  return got;
+}
+
 // The data as values of declared types, in ASCII or binary; positions are
 // lines or byte offsets.
 class AsciiValues {
@@ -73,13 +85,7 @@ public:
   std::size_t leastBytes(const Element &e) const {
     return 2 * e.properties.size(); // a digit and a separator each
   }
-  Got real(Type t, double &value) {
-    if (isInteger(t)) {
-      std::int64_t i;
-      const Got got = integer(t, i);
-      value = static_cast<double>(i);
-      return got;
-    }
+  Got floating(Type, double &value) {
     return convert(text_.number(value, true));
   }
   Got integer(Type, std::int64_t &value) {
@@ -87,7 +93,7 @@ public:
   }
   Got skip(Type t) {
     double ignored;
-    return real(t, ignored);
+    return readReal(*this, t, ignored);
   }
   /// Past `count` instances of e, which has scalars only.
   Got skipRecords(std::uint64_t count, const Element &e) {
@@ -134,13 +140,7 @@ public:
       bytes += static_cast<std::size_t>(sizeOf(p.list ? p.countType : p.type));
     return bytes;
   }
-  Got real(Type t, double &value) {
-    if (isInteger(t)) {
-      std::int64_t i;
-      const Got got = integer(t, i);
-      value = static_cast<double>(i);
-      return got;
-    }
+  Got floating(Type t, double &value) {
     std::uint64_t u;
     if (!load(t, u))
       return Got::End;
@@ -408,7 +408,7 @@ private:
         const Property &p = e.properties[k];
         const std::size_t at = values_.here();
         double value = 0;
-        const Got got = p.list ? skipList(p) : values_.real(p.type, value);
+        const Got got = p.list ? skipList(p) : readReal(values_, p.type, value);
         if (got != Got::Ok)
           return problem(got, at, e, i);
         for (int a = 0; a < 3; ++a)
@@ -463,7 +463,7 @@ private:
     if (n < 3)
       return values_.failAt(ReadStatus::InvalidFace, at,
                             "a face of " + std::to_string(n) + " vertices");
-    std::int32_t first = 0, previous = 0;
+    Fan fan(read_);
     for (std::int64_t k = 0; k < n; ++k) {
       at = values_.here();
       std::int64_t index;
@@ -478,12 +478,8 @@ private:
         largest_ = index;
         largestAt_ = at;
       }
-      const auto v = static_cast<std::int32_t>(index);
-      if (k == 0)
-        first = v;
-      else if (k >= 2 && !read_.addTriangle(first, previous, v))
+      if (!fan.add(static_cast<std::int32_t>(index)))
         return false;
-      previous = v;
     }
     return true;
   }

@@ -34,6 +34,29 @@ struct Reader {
   bool addTriangle(std::int32_t a, std::int32_t b, std::int32_t c);
 };
 
+/// A polygon's fan from its first vertex, (v0, v[i-1], v[i]) for each
+/// corner v[i] after the second, as the corners come.
+class Fan {
+public:
+  explicit Fan(Reader &read) : read_(read) {}
+  /// False past kMaxFaces.
+  bool add(std::int32_t v) {
+    if (corners_ == 0)
+      first_ = v;
+    else if (corners_ >= 2 && !read_.addTriangle(first_, previous_, v))
+      return false;
+    previous_ = v;
+    ++corners_;
+    return true;
+  }
+  int corners() const { return corners_; }
+
+private:
+  Reader &read_;
+  std::int32_t first_ = 0, previous_ = 0;
+  int corners_ = 0;
+};
+
 /// An unsigned integer of `bytes` bytes (1 to 8) stored at p.
 inline std::uint64_t loadUnsigned(const char *p, int bytes, bool bigEndian) {
   std::uint64_t u = 0;
