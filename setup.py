@@ -1,6 +1,7 @@
 """The Python module's build for `pip install .`: the binding, the gateway's
 message formatting and the core's sources as core/sources.txt lists them,
-compiled with the floating-point flags of cmake/CompilerFlags.cmake. Build
+compiled with the floating-point flags and the optimisation level of
+cmake/fp_flags.txt, which every build of solidprops reads. Build
 it offline against the system's setuptools and pybind11:
 
     python3 -m venv --system-site-packages venv
@@ -19,11 +20,15 @@ core_sources = [
     for line in (here / "core" / "sources.txt").read_text().splitlines()
     if line.strip() and not line.lstrip().startswith("#")]
 
-# The results are bit for bit those of every other build only with these:
-# no fused multiply-add, no fast-math, SSE2 arithmetic on x86.
-fp_flags = ["-ffp-contract=off", "-fno-fast-math"]
+# The results are bit for bit those of every other build only with these.
+fp_flags = {}
+for line in (here / "cmake" / "fp_flags.txt").read_text().splitlines():
+    key, sep, value = line.partition("=")
+    if sep and not line.lstrip().startswith("#"):
+        fp_flags[key.strip()] = value.split()
+compile_flags = [*fp_flags["optimize"], *fp_flags["gnu"]]
 if platform.machine() in ("x86_64", "AMD64", "amd64", "i386", "i686"):
-    fp_flags += ["-msse2", "-mfpmath=sse"]
+    compile_flags += fp_flags["gnu_x86"]
 
 module = Pybind11Extension(
     "solidprops._core",
@@ -31,10 +36,9 @@ module = Pybind11Extension(
      *core_sources],
     include_dirs=["."],
     cxx_std=17,
-    # -O3 as the core's vector paths get in the CMake build. The gateway's
-    # one function that asks a host about an array is dropped by
-    # --gc-sections, with its reference to the host.
-    extra_compile_args=["-O3", "-ffunction-sections", *fp_flags],
+    # The gateway's checks are shared with the MEX and .oct hosts; what the
+    # module does not call is dropped by --gc-sections.
+    extra_compile_args=["-ffunction-sections", *compile_flags],
     extra_link_args=["-Wl,--gc-sections"],
 )
 

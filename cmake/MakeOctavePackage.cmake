@@ -5,7 +5,7 @@
 # DESCRIPTION, COPYING, NEWS, INDEX; inst/ with the toolbox's m-files (help
 # texts and built-in tests) but build_solidprops, which builds from a source
 # tree; src/ with the core's and the two entry points' sources, their help
-# texts and the Makefile that pkg install runs.
+# texts, and the Makefile that pkg install runs with the flags it reads.
 set(name solidprops-${VERSION})
 set(top ${STAGE}/${name})
 file(REMOVE_RECURSE ${STAGE})
@@ -21,7 +21,8 @@ file(GLOB mfiles ${ROOT}/toolbox/*.m)
 list(FILTER mfiles EXCLUDE REGEX "/build_solidprops\\.m$")
 file(COPY ${mfiles} DESTINATION ${top}/inst)
 
-file(COPY ${ROOT}/octave/src/Makefile DESTINATION ${top}/src)
+file(COPY ${ROOT}/octave/src/Makefile ${ROOT}/cmake/fp_flags.txt
+  DESTINATION ${top}/src)
 file(COPY ${ROOT}/core/ DESTINATION ${top}/src/core
   FILES_MATCHING PATTERN "*.h" PATTERN "*.cpp" PATTERN "sources.txt")
 foreach(file IN ITEMS gateways.h gateway_checks.h gateway_checks.cpp

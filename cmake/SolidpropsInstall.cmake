@@ -1,4 +1,4 @@
-# cmake --install: the core's public header and static library with a
+# cmake --install: the core's public headers and static library with a
 # package configuration, so that a project outside this tree can write
 #   find_package(solidprops)
 #   target_link_libraries(app PRIVATE solidprops::core)
@@ -14,9 +14,15 @@ set(solidprops_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/solidprops)
 set_target_properties(solidprops_core PROPERTIES EXPORT_NAME core)
 install(TARGETS solidprops_core EXPORT solidpropsTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# mass_properties.h is the whole public interface and includes only the
-# standard library; the other headers of core/ are internal to the library.
-install(FILES ${PROJECT_SOURCE_DIR}/core/mass_properties.h
+# The public interface, standard library only: the corner operations
+# (mass_properties.h, which includes the others), the checked mesh operation,
+# the closure check and the records they share. The other headers of core/
+# are internal to the library.
+install(FILES
+  ${PROJECT_SOURCE_DIR}/core/mass_properties.h
+  ${PROJECT_SOURCE_DIR}/core/mesh_operation.h
+  ${PROJECT_SOURCE_DIR}/core/records.h
+  ${PROJECT_SOURCE_DIR}/core/surface_closure.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/solidprops/core)
 install(EXPORT solidpropsTargets
   NAMESPACE solidprops::

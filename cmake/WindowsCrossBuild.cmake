@@ -7,16 +7,11 @@
 # cache variables SOLIDPROPS_WINDOWS_DIR (the products), SOLIDPROPS_WINDOWS_CACHE
 # (the initial cache of the Windows configuration) and the tool paths.
 
-# The Windows build takes no sanitizer flags, so a sanitizer configuration
-# would only build and test the same library again.
-if(SOLIDPROPS_SANITIZE)
-  set(windows_default OFF)
-else()
-  set(windows_default ON)
-endif()
+# Opt-in (the ci preset turns it on): a cross-build is a second
+# configuration of the whole project, which a C++ user building the library
+# does not expect. The Windows build takes no sanitizer flags either.
 option(SOLIDPROPS_WINDOWS
-  "Cross-build solidprops.mexw64 and its tests when mingw-w64 is found"
-  ${windows_default})
+  "Cross-build solidprops.mexw64 and its tests when mingw-w64 is found" OFF)
 option(SOLIDPROPS_REQUIRE_WINDOWS
   "Fail the configuration unless the Windows library and all its tests can be built and run"
   OFF)
@@ -64,8 +59,8 @@ set(SOLIDPROPS_WINDOWS_CACHE ${SOLIDPROPS_WINDOWS_DIR}/cross-cache.cmake
 
 # Everything that decides the bits of the library, in one file, so that the
 # reproducibility test configures a second build exactly like this one.
-# -O2 like the release builds here (the vector paths add -O3 themselves), and
-# no debug information, which would hold the build's paths.
+# No debug information, which would hold the build's paths; the optimisation
+# level is fp_flags.txt's, which CompilerFlags.cmake adds after this one.
 file(CONFIGURE OUTPUT ${SOLIDPROPS_WINDOWS_CACHE} @ONLY CONTENT
 "set(CMAKE_TOOLCHAIN_FILE \"@PROJECT_SOURCE_DIR@/cmake/MingwToolchain.cmake\" CACHE FILEPATH \"\" FORCE)
 set(CMAKE_CXX_COMPILER \"@SOLIDPROPS_MINGW_CXX@\" CACHE FILEPATH \"\" FORCE)

@@ -22,6 +22,7 @@
 #ifndef SOLIDPROPS_CORE_FORMULAS_H
 #define SOLIDPROPS_CORE_FORMULAS_H
 
+#include "core/fp_guard.h"
 #include "core/mass_properties.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+#include "core/face_sources.h"
 #include "core/mass_properties.h"
 
 #include <cmath>
@@ -14,14 +15,15 @@ namespace {
 // Rows tested together before the first offending number is looked for.
 constexpr std::ptrdiff_t kChunkRows = 512;
 
-// Whether every one of the kChunkRows numbers from column is a whole number
-// from 1 to last, without an early exit and, on x86-64, two numbers per SSE2
-// operation. For 1 <= t <= last < 2^52,
+// Whether every one of the kChunkRows numbers from column is a vertex number
+// of nv (detail::isVertexNumber), without an early exit and, on x86-64, two
+// numbers per SSE2 operation. For 1 <= t <= nv < 2^52,
 // (t + 2^52) - 2^52 is t rounded to a whole number, so it equals t only for
 // whole t; NaN fails every comparison.
 #if defined(__SSE2__)
-bool isChunkValid(const double *column, double last) {
-  const __m128d one = _mm_set1_pd(1.0), top = _mm_set1_pd(last);
+bool isChunkValid(const double *column, std::int32_t nv) {
+  const __m128d one = _mm_set1_pd(1.0),
+                top = _mm_set1_pd(static_cast<double>(nv));
   const __m128d shift = _mm_set1_pd(0x1p52);
   __m128d valid = _mm_castsi128_pd(_mm_set1_epi32(-1));
   for (std::ptrdiff_t i = 0; i < kChunkRows; i += 2) {
@@ -35,12 +37,10 @@ bool isChunkValid(const double *column, double last) {
   return _mm_movemask_pd(valid) == 3;
 }
 #else
-bool isChunkValid(const double *column, double last) {
+bool isChunkValid(const double *column, std::int32_t nv) {
   bool valid = true;
-  for (std::ptrdiff_t i = 0; i < kChunkRows; ++i) {
-    const double t = column[i];
-    valid &= (t >= 1.0) & (t <= last) & ((t + 0x1p52) - 0x1p52 == t);
-  }
+  for (std::ptrdiff_t i = 0; i < kChunkRows; ++i)
+    valid &= detail::isVertexNumber(column[i], nv);
   return valid;
 }
 #endif
@@ -50,21 +50,19 @@ bool isChunkValid(const double *column, double last) {
 InvalidVertexNumber findInvalidVertexNumber(const ConstColumnMatrix &T,
                                             std::int32_t V) {
   const std::ptrdiff_t N = T.rows;
-  const double last = static_cast<double>(V);
   for (std::ptrdiff_t begin = 0; begin < N; begin += kChunkRows) {
     const bool whole = N - begin >= kChunkRows;
     const std::ptrdiff_t end = whole ? begin + kChunkRows : N;
-    if (whole && isChunkValid(T.data + begin, last) &&
-        isChunkValid(T.data + N + begin, last) &&
-        isChunkValid(T.data + 2 * N + begin, last))
+    if (whole && isChunkValid(T.data + begin, V) &&
+        isChunkValid(T.data + N + begin, V) &&
+        isChunkValid(T.data + 2 * N + begin, V))
       continue;
     // The first offending number lies in this chunk, or the chunk is the
     // short last one: look for it in row order, then corner order.
     for (std::ptrdiff_t i = begin; i < end; ++i) {
       for (std::int32_t k = 0; k < 3; ++k) {
         const double t = T.data[i + k * N];
-        // Written so that NaN fails the range test.
-        if (!(t >= 1.0 && t <= last) || std::trunc(t) != t)
+        if (!detail::isVertexNumber(t, V))
           return {true, static_cast<std::int32_t>(i), k, t};
       }
     }

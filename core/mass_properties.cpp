@@ -1,16 +1,29 @@
-// The operations of mass_properties.h. The three whole-surface operations
-// run the pipeline on the path that the processor allows; the per-triangle
-// and per-vertex operations are the formulas of formulas.h at double, which
-// is all that the straightforward evaluation consists of.
+// The operations of mass_properties.h. The whole-surface operations run the
+// pipeline on the path that the processor allows; the per-triangle and
+// per-vertex operations are the formulas of formulas.h at double.
 #include "core/mass_properties.h"
 #include "core/formulas.h"
 #include "core/mass_properties_internal.h"
 #include "core/pipeline.h"
 
 #include <cstddef>
-#include <cstring>
 
 namespace solidprops {
+namespace {
+
+void runCorners(const ConstColumnMatrix &P1, const ConstColumnMatrix &P2,
+                const ConstColumnMatrix &P3, const ConstColumnMatrix &T,
+                const detail::Outputs &out) {
+  detail::dispatchedPasses().runCorners({{P1, P2, P3, T}, out});
+}
+
+void runMesh(const ConstVertexList &X, const ConstColumnMatrix &F,
+             const double O[3], const detail::Outputs &out) {
+  detail::dispatchedPasses().runMesh(
+      {X, columnMajorFaces(F), {O[0], O[1], O[2]}, out, nullptr});
+}
+
+} // namespace
 
 void computeMassProperties(const ConstColumnMatrix &P1,
                            const ConstColumnMatrix &P2,
@@ -19,15 +32,15 @@ void computeMassProperties(const ConstColumnMatrix &P1,
                            const ConstColumnMatrix &D,
                            const ColumnMatrix &props, const ColumnMatrix &grads,
                            const ColumnMatrix &dirDerivs) {
-  detail::runPipeline(detail::dispatchedPasses(), {P1, P2, P3}, T, D, props,
-                      grads, dirDerivs);
+  runCorners(P1, P2, P3, T, {WantedResults::all, D, props, grads, dirDerivs});
 }
 
 void computeMassPropertiesOnly(const ConstColumnMatrix &P1,
                                const ConstColumnMatrix &P2,
                                const ConstColumnMatrix &P3,
                                const ColumnMatrix &props) {
-  detail::runPropsPipeline(detail::dispatchedPasses(), {P1, P2, P3}, props);
+  runCorners(P1, P2, P3, {0, 3, nullptr},
+             {WantedResults::props, {}, props, {}, {}});
 }
 
 void computeMassPropertiesAndGradients(const ConstColumnMatrix &P1,
@@ -36,8 +49,8 @@ void computeMassPropertiesAndGradients(const ConstColumnMatrix &P1,
                                        const ConstColumnMatrix &T,
                                        const ColumnMatrix &props,
                                        const ColumnMatrix &grads) {
-  detail::runPropsAndGradientsPipeline(detail::dispatchedPasses(), {P1, P2, P3},
-                                       T, props, grads);
+  runCorners(P1, P2, P3, T,
+             {WantedResults::propsAndGradients, {}, props, grads, {}});
 }
 
 void computeMeshMassProperties(const ConstVertexList &X,
@@ -46,17 +59,14 @@ void computeMeshMassProperties(const ConstVertexList &X,
                                const ColumnMatrix &props,
                                const ColumnMatrix &grads,
                                const ColumnMatrix &dirDerivs) {
-  detail::runMeshPipeline(detail::dispatchedPasses(),
-                          detail::meshCornersOf(X, F, O), D, props, grads,
-                          dirDerivs);
+  runMesh(X, F, O, {WantedResults::all, D, props, grads, dirDerivs});
 }
 
 void computeMeshMassPropertiesOnly(const ConstVertexList &X,
                                    const ConstColumnMatrix &F,
                                    const double O[3],
                                    const ColumnMatrix &props) {
-  detail::runMeshPropsPipeline(detail::dispatchedPasses(),
-                               detail::meshCornersOf(X, F, O), props);
+  runMesh(X, F, O, {WantedResults::props, {}, props, {}, {}});
 }
 
 void computeMeshMassPropertiesAndGradients(const ConstVertexList &X,
@@ -64,108 +74,18 @@ void computeMeshMassPropertiesAndGradients(const ConstVertexList &X,
                                            const double O[3],
                                            const ColumnMatrix &props,
                                            const ColumnMatrix &grads) {
-  detail::runMeshPropsAndGradientsPipeline(
-      detail::dispatchedPasses(), detail::meshCornersOf(X, F, O), props, grads);
-}
-
-FaceListScreen computeScreenedMeshMassPropertiesOnly(const ConstVertexList &X,
-                                                     const ConstColumnMatrix &F,
-                                                     const double O[3],
-                                                     const ColumnMatrix &props,
-                                                     bool testEdges) {
-  return detail::runScreenedMeshPropsPipeline(detail::dispatchedPasses(), X, F,
-                                              O, props, testEdges);
-}
-
-bool findScreenedReferencePoint(const FaceListScreen &screen, double O[3]) {
-  double centre[3];
-  for (int c = 0; c < 3; ++c) {
-    const double lo = screen.lo[c], hi = screen.hi[c];
-    if (lo > hi) {
-      // No rows: no box.
-      centre[c] = 0.0;
-      continue;
-    }
-    // (lo + hi) / 2 is the same for either zero as one extreme, unless both
-    // are zeros.
-    if (lo == 0.0 && hi == 0.0)
-      return false;
-    centre[c] = (lo + hi) / 2.0;
-  }
-  for (int c = 0; c < 3; ++c)
-    O[c] = centre[c];
-  return true;
-}
-
-FaceListScreen computeUncheckedMeshMassPropertiesOnly(
-    const ConstVertexList &X, const ConstColumnMatrix &F, bool givenPoint,
-    double O[3], const ColumnMatrix &props, bool testEdges,
-    std::uint64_t *used) {
-  const FaceListScreen screen =
-      computeScreenedMeshMassPropertiesOnly(X, F, O, props, testEdges);
-  if (!screen.validNumbers || givenPoint)
-    return screen;
-  double point[3];
-  if (!findScreenedReferencePoint(screen, point))
-    findMeshReferencePoint(X, F, point, used);
-  // The bits of a shift depend on the point's, signed zeros included.
-  if (std::memcmp(point, O, sizeof point) != 0) {
-    std::memcpy(O, point, sizeof point);
-    computeMeshMassPropertiesOnly(X, F, O, props);
-  }
-  return screen;
-}
-
-std::size_t usedRowsWordCount(std::int32_t nv) {
-  return (static_cast<std::size_t>(nv) + 63) / 64;
-}
-
-void findMeshReferencePoint(const ConstVertexList &X,
-                            const ConstColumnMatrix &F, double O[3],
-                            std::uint64_t *used) {
-  const std::ptrdiff_t count = std::ptrdiff_t{3} * F.rows;
-  // Marking the used rows and then scanning X in order reads each
-  // coordinate once, where reading through F would read it once per corner
-  // and out of order.
-  const std::size_t words =
-      usedRowsWordCount(static_cast<std::int32_t>(X.rows));
-  for (std::size_t w = 0; w < words; ++w)
-    used[w] = 0;
-  for (std::ptrdiff_t j = 0; j < count; ++j) {
-    const std::ptrdiff_t r = formulas::vertexRow(F.data[j]);
-    used[r >> 6] |= std::uint64_t{1} << (r & 63);
-  }
-  const std::ptrdiff_t nv = X.rows;
-  for (std::ptrdiff_t c = 0; c < 3; ++c) {
-    const double *x = X.data + c * X.columnStep;
-    double lo = 0.0, hi = 0.0;
-    bool any = false;
-    for (std::ptrdiff_t v = 0; v < nv; ++v) {
-      if (!(used[v >> 6] >> (v & 63) & 1))
-        continue;
-      const double p = x[v * X.rowStep];
-      lo = !any || p < lo ? p : lo;
-      hi = !any || p > hi ? p : hi;
-      any = true;
-    }
-    O[c] = any ? (lo + hi) / 2.0 : 0.0;
-  }
+  runMesh(X, F, O, {WantedResults::propsAndGradients, {}, props, grads, {}});
 }
 
 void addTriangleMoments(const double p1[3], const double p2[3],
                         const double p3[3], RawMoments &raw) {
-  using namespace formulas;
-  double w[10];
-  contributeMoments<TrueDivide>(sumTriangle(cornersOf(p1, p2, p3)), w);
-  addContribution(raw, w);
+  const double p[3][3] = {
+      {p1[0], p1[1], p1[2]}, {p2[0], p2[1], p2[2]}, {p3[0], p3[1], p3[2]}};
+  detail::addTriangle(p, raw);
 }
 
 void massPropertiesFromRaw(const RawMoments &raw, const ColumnMatrix &props) {
-  const MassProperties m = formulas::massPropertiesOf(raw);
-  const double values[10] = {m.Vol, m.cx,  m.cy,  m.cz,  m.Ixx,
-                             m.Iyy, m.Izz, m.Ixy, m.Iyz, m.Ixz};
-  for (int r = 0; r < 10; ++r)
-    props.data[r] = values[r];
+  detail::writeProps(raw, nullptr, props);
 }
 
 std::int32_t vertexBlockColumn(double t) { return formulas::blockColumn(t); }

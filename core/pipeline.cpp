@@ -1,8 +1,8 @@
 #include "core/pipeline.h"
+#include "core/formulas.h"
 
 #include <cstddef>
 #include <cstring>
-#include <limits>
 
 namespace solidprops {
 namespace detail {
@@ -35,136 +35,17 @@ void clearMatrix(const ColumnMatrix &m) {
     std::memset(m.data, 0, count * sizeof(double));
 }
 
-namespace {
-
-constexpr RawMoments kNoMoments = {0.0, 0.0, 0.0, 0.0, 0.0,
-                                   0.0, 0.0, 0.0, 0.0, 0.0};
-
-// The pass of each kind of corner source, and what follows the props.
-void sumAll(const PathPasses &path, const CornerMatrices &P, RawMoments &raw) {
-  path.sumTriangles(P, raw);
-}
-void sumAll(const PathPasses &path, const IndexedCorners &S, RawMoments &raw) {
-  path.sumMeshTriangles(S, raw);
-}
-void sumAll(const PathPasses &path, const ScreenedCorners &S, RawMoments &raw) {
-  path.sumScreenedMeshTriangles(S, raw);
-}
-void accumulateAll(const PathPasses &path, const CornerMatrices &P,
-                   const ConstColumnMatrix &T, RawMoments &raw,
-                   const ColumnMatrix &grads) {
-  path.accumulateTriangles(P, T, raw, grads);
-}
-void accumulateAll(const PathPasses &path, const IndexedCorners &S,
-                   const ConstColumnMatrix &T, RawMoments &raw,
-                   const ColumnMatrix &grads) {
-  path.accumulateMeshTriangles(S, T, raw, grads);
-}
-void finishProps(const CornerMatrices &, const ColumnMatrix &) {}
-void finishProps(const IndexedCorners &S, const ColumnMatrix &props) {
-  if (S.shift)
+void writeProps(const RawMoments &raw, const double *shiftedBy,
+                const ColumnMatrix &props) {
+  const MassProperties m = formulas::massPropertiesOf(raw);
+  const double values[10] = {m.Vol, m.cx,  m.cy,  m.cz,  m.Ixx,
+                             m.Iyy, m.Izz, m.Ixy, m.Iyz, m.Ixz};
+  for (int r = 0; r < 10; ++r)
+    props.data[r] = values[r];
+  // The centroid is the one result that depends on the frame.
+  if (shiftedBy != nullptr)
     for (int c = 0; c < 3; ++c)
-      props.data[1 + c] = props.data[1 + c] + S.O[c];
-}
-void finishProps(const ScreenedCorners &S, const ColumnMatrix &props) {
-  finishProps(S.corners, props);
-}
-
-template <class Source>
-void runAll(const PathPasses &path, const Source &S, const ConstColumnMatrix &T,
-            const ConstColumnMatrix &D, const ColumnMatrix &props,
-            const ColumnMatrix &grads, const ColumnMatrix &dirDerivs) {
-  clearMatrix(grads);
-  RawMoments raw = kNoMoments;
-  accumulateAll(path, S, T, raw, grads);
-  // The vertex passes read the raw sums as the triangle pass left them.
-  path.convertAndProjectGradients(raw, grads, D, dirDerivs);
-  massPropertiesFromRaw(raw, props);
-  finishProps(S, props);
-}
-
-template <class Source>
-void runProps(const PathPasses &path, const Source &S,
-              const ColumnMatrix &props) {
-  RawMoments raw = kNoMoments;
-  sumAll(path, S, raw);
-  massPropertiesFromRaw(raw, props);
-  finishProps(S, props);
-}
-
-template <class Source>
-void runPropsAndGradients(const PathPasses &path, const Source &S,
-                          const ConstColumnMatrix &T, const ColumnMatrix &props,
-                          const ColumnMatrix &grads) {
-  clearMatrix(grads);
-  RawMoments raw = kNoMoments;
-  accumulateAll(path, S, T, raw, grads);
-  path.convertGradients(raw, grads);
-  massPropertiesFromRaw(raw, props);
-  finishProps(S, props);
-}
-
-} // namespace
-
-void runPipeline(const PathPasses &path, const CornerMatrices &P,
-                 const ConstColumnMatrix &T, const ConstColumnMatrix &D,
-                 const ColumnMatrix &props, const ColumnMatrix &grads,
-                 const ColumnMatrix &dirDerivs) {
-  runAll(path, P, T, D, props, grads, dirDerivs);
-}
-
-void runPropsPipeline(const PathPasses &path, const CornerMatrices &P,
-                      const ColumnMatrix &props) {
-  runProps(path, P, props);
-}
-
-void runPropsAndGradientsPipeline(const PathPasses &path,
-                                  const CornerMatrices &P,
-                                  const ConstColumnMatrix &T,
-                                  const ColumnMatrix &props,
-                                  const ColumnMatrix &grads) {
-  runPropsAndGradients(path, P, T, props, grads);
-}
-
-void runMeshPipeline(const PathPasses &path, const IndexedCorners &S,
-                     const ConstColumnMatrix &D, const ColumnMatrix &props,
-                     const ColumnMatrix &grads, const ColumnMatrix &dirDerivs) {
-  runAll(path, S, S.F, D, props, grads, dirDerivs);
-}
-
-void runMeshPropsPipeline(const PathPasses &path, const IndexedCorners &S,
-                          const ColumnMatrix &props) {
-  runProps(path, S, props);
-}
-
-FaceListScreen
-runScreenedMeshPropsPipeline(const PathPasses &path, const ConstVertexList &X,
-                             const ConstColumnMatrix &F, const double O[3],
-                             const ColumnMatrix &props, bool testEdges) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  FaceScreen screen = {
-      testEdges, 0, false, {inf, inf, inf}, {-inf, -inf, -inf}};
-  if (X.rows == 0) {
-    // Without a row to read, a face can only name a row that is not there;
-    // no faces give the props of nothing.
-    screen.invalid = F.rows != 0;
-    if (!screen.invalid)
-      runProps(path, meshCornersOf(X, F, O), props);
-  } else {
-    runProps(path, ScreenedCorners{meshCornersOf(X, F, O), &screen}, props);
-  }
-  FaceListScreen found = {!screen.invalid,
-                          screen.edgeSum == 0,
-                          {screen.lo[0], screen.lo[1], screen.lo[2]},
-                          {screen.hi[0], screen.hi[1], screen.hi[2]}};
-  return found;
-}
-
-void runMeshPropsAndGradientsPipeline(const PathPasses &path,
-                                      const IndexedCorners &S,
-                                      const ColumnMatrix &props,
-                                      const ColumnMatrix &grads) {
-  runPropsAndGradients(path, S, S.F, props, grads);
+      props.data[1 + c] = props.data[1 + c] + shiftedBy[c];
 }
 
 } // namespace detail

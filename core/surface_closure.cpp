@@ -8,7 +8,9 @@
 // table indexed by the higher vertex for more. Every step is linear in its
 // input, so the time is linear in N + nv for every face list, even one
 // vertex in every face; there is no hashing and no comparison sort.
+#include "core/edge_balance.h"
 #include "core/face_screen.h"
+#include "core/face_sources.h"
 #include "core/mass_properties.h"
 
 #include <cstddef>
@@ -109,11 +111,19 @@ void countOffsets(const std::uint64_t *uses, std::int64_t n,
   }
 }
 
+// Both sorts are inlined into the block loop of each face source: called
+// out of line they cost the check about 6 %.
+#if defined(__GNUC__)
+#define SOLIDPROPS_SORT_INLINE inline __attribute__((always_inline))
+#else
+#define SOLIDPROPS_SORT_INLINE inline
+#endif
+
 // Copies the n uses of one block to `sorted`, in the order of their lower
 // vertex's offset, and sets bounds[k] to the end of offset k's uses.
-void sortBlockInto(const std::uint64_t *uses, std::int64_t n,
-                   std::uint64_t *sorted,
-                   std::int64_t bounds[kOffsetsPerBlock]) {
+SOLIDPROPS_SORT_INLINE void
+sortBlockInto(const std::uint64_t *uses, std::int64_t n, std::uint64_t *sorted,
+              std::int64_t bounds[kOffsetsPerBlock]) {
   std::int64_t next[kOffsetsPerBlock];
   countOffsets(uses, n, next, bounds);
   for (std::int64_t j = 0; j < n; ++j)
@@ -121,8 +131,9 @@ void sortBlockInto(const std::uint64_t *uses, std::int64_t n,
 }
 
 // As sortBlockInto, in place, for a block too large for the sort buffer.
-void sortBlockInPlace(std::uint64_t *uses, std::int64_t n,
-                      std::int64_t bounds[kOffsetsPerBlock]) {
+SOLIDPROPS_SORT_INLINE void
+sortBlockInPlace(std::uint64_t *uses, std::int64_t n,
+                 std::int64_t bounds[kOffsetsPerBlock]) {
   std::int64_t next[kOffsetsPerBlock];
   countOffsets(uses, n, next, bounds);
   // Each use taken out of a place is carried to its own offset's next free
@@ -149,9 +160,9 @@ bool isDefect(std::int32_t uses, std::int32_t upward) {
 }
 
 // The counts and, as 3 * row + corner, the first place of each class.
-class Judge {
+template <class Faces> class Judge {
 public:
-  Judge(const ConstColumnMatrix &F, SurfaceClosure &result)
+  Judge(const Faces &F, SurfaceClosure &result)
       : F_(F),
         result_(result), counts_{&result.boundaryEdges, &result.overSharedEdges,
                                  &result.sameWoundPairs} {}
@@ -182,8 +193,9 @@ private:
   enum { kBoundary, kOverShared, kSameWound };
   static constexpr std::int64_t kNone = INT64_MAX;
 
+  // 1-based, whatever the numbering of F.
   std::int32_t vertexAt(std::ptrdiff_t row, int corner) const {
-    return static_cast<std::int32_t>(F_.data[row + corner * F_.rows]);
+    return F_.row(row, corner) + 1;
   }
 
   // The corner of the row's face that leaves the edge: the face names its
@@ -207,7 +219,7 @@ private:
             vertexAt(row, (corner + 1) % 3)};
   }
 
-  const ConstColumnMatrix &F_;
+  const Faces F_; // a copy: the scratch stores could alias a reference
   SurfaceClosure &result_;
   std::int64_t *const counts_[3]; // in the order of the classes
   std::int64_t first_[3] = {kNone, kNone, kNone};
@@ -220,6 +232,7 @@ constexpr int kFewUses = 16;
 
 // One vertex's uses, few: each edge is gathered at its first use from the
 // uses after it, which are then passed over.
+template <class Judge>
 void groupFew(std::int32_t lower, const std::uint64_t *uses, int n,
               Judge &judge) {
   std::int32_t higher[kFewUses];
@@ -244,6 +257,7 @@ void groupFew(std::int32_t lower, const std::uint64_t *uses, int n,
 }
 
 // One vertex's uses, many: a sweep to tally, a sweep to judge and clear.
+template <class Judge>
 void groupByTable(std::int32_t lower, const std::uint64_t *uses, std::int64_t n,
                   EdgeTally *tallies, Judge &judge) {
   for (std::int64_t j = 0; j < n; ++j) {
@@ -265,21 +279,12 @@ void groupByTable(std::int32_t lower, const std::uint64_t *uses, std::int64_t n,
   }
 }
 
-} // namespace
-
-std::size_t surfaceClosureScratchSize(std::int32_t N, std::int32_t nv) {
-  return (3 * static_cast<std::size_t>(N) + kSortBufferUses) *
-             sizeof(std::uint64_t) +
-         static_cast<std::size_t>(blockCount(nv)) * sizeof(std::int64_t) +
-         static_cast<std::size_t>(nv) * sizeof(EdgeTally) + 8;
-}
-
-SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
-                                   void *scratch) {
-  const std::ptrdiff_t N = F.rows, blocks = blockCount(nv);
+template <class Faces>
+// F by value: its steps stay in registers across the stores to the scratch,
+// which could alias them through a reference.
+SurfaceClosure checkClosure(const Faces F, std::int32_t nv, void *scratch) {
+  const std::ptrdiff_t N = F.rows(), blocks = blockCount(nv);
   const Scratch s = layScratch(scratch, N, nv);
-  const double *const col0 = F.data, *const col1 = col0 + N,
-                      *const col2 = col1 + N;
   SurfaceClosure result = {0, 0, 0, 0, {}, {}, {}, -1};
 
   for (std::ptrdiff_t b = 0; b < blocks; ++b)
@@ -289,9 +294,7 @@ SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
 
   // The block sizes, then their starts, which the scatter moves to the ends.
   for (std::ptrdiff_t i = 0; i < N; ++i) {
-    const auto a = static_cast<std::int32_t>(col0[i]) - 1,
-               b = static_cast<std::int32_t>(col1[i]) - 1,
-               c = static_cast<std::int32_t>(col2[i]) - 1;
+    const std::int32_t a = F.row(i, 0), b = F.row(i, 1), c = F.row(i, 2);
     if (a == b || b == c || c == a) {
       if (result.degenerateFaces++ == 0)
         result.firstDegenerateFace = static_cast<std::int32_t>(i);
@@ -308,9 +311,7 @@ SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
     start += size;
   }
   for (std::ptrdiff_t i = 0; i < N; ++i) {
-    const auto a = static_cast<std::int32_t>(col0[i]) - 1,
-               b = static_cast<std::int32_t>(col1[i]) - 1,
-               c = static_cast<std::int32_t>(col2[i]) - 1;
+    const std::int32_t a = F.row(i, 0), b = F.row(i, 1), c = F.row(i, 2);
     if (a == b || b == c || c == a)
       continue;
     const std::uint64_t rowBits = static_cast<std::uint64_t>(i) << kRowShift;
@@ -319,7 +320,7 @@ SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
     s.uses[s.blockEnds[blockOf(c, a)]++] = packUse(c, a, rowBits);
   }
 
-  Judge judge(F, result);
+  Judge<Faces> judge(F, result);
   std::int64_t begin = 0;
   for (std::ptrdiff_t b = 0; b < blocks; ++b) {
     std::uint64_t *uses = s.uses + begin;
@@ -347,15 +348,38 @@ SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
   return result;
 }
 
+} // namespace
+
+std::size_t surfaceClosureScratchSize(std::int32_t N, std::int32_t nv) {
+  return (3 * static_cast<std::size_t>(N) + kSortBufferUses) *
+             sizeof(std::uint64_t) +
+         static_cast<std::size_t>(blockCount(nv)) * sizeof(std::int64_t) +
+         static_cast<std::size_t>(nv) * sizeof(EdgeTally) + 8;
+}
+
+SurfaceClosure checkSurfaceClosure(const ConstColumnMatrix &F, std::int32_t nv,
+                                   void *scratch) {
+  return checkClosure(detail::OneBasedDoubleFaces{F.data, F.rows}, nv, scratch);
+}
+
+SurfaceClosure checkSurfaceClosure(const ConstFaceList &F, std::int32_t nv,
+                                   void *scratch) {
+  return detail::withFaces(
+      F, [&](const auto &faces) { return checkClosure(faces, nv, scratch); });
+}
+
 bool hasBalancedEdges(const ConstColumnMatrix &F) {
   const std::ptrdiff_t N = F.rows;
   const double *f1 = F.data, *f2 = F.data + N, *f3 = F.data + 2 * N;
-  std::uint64_t sum = 0;
+  // Through a 32-bit conversion, which is one instruction: the numbers are
+  // checked.
+  const auto number = [](double t) {
+    return static_cast<std::uint64_t>(static_cast<std::int32_t>(t));
+  };
+  detail::EdgeBalance balance = detail::EdgeBalance::atRandomPoint();
   for (std::ptrdiff_t i = 0; i < N; ++i)
-    sum += detail::edgeSumOfFace(static_cast<std::uint64_t>(f1[i]),
-                                 static_cast<std::uint64_t>(f2[i]),
-                                 static_cast<std::uint64_t>(f3[i]));
-  return sum == 0;
+    balance.addFace(number(f1[i]), number(f2[i]), number(f3[i]));
+  return balance.isBalanced();
 }
 
 } // namespace solidprops

@@ -42,15 +42,15 @@ bool haveMatchingSizes(const InputSizes &sizes) {
   return true;
 }
 
-bool fitsTriangleCount(mwSize rows) {
-  return rows <= static_cast<mwSize>(kMaxTriangleCount);
+bool fitsTriangleCount(HostSize rows) {
+  return rows <= static_cast<HostSize>(kMaxTriangleCount);
 }
 
-bool fitsVertexCount(mwSize rows) {
-  return rows <= static_cast<mwSize>(kMaxVertexCount);
+bool fitsVertexCount(HostSize rows) {
+  return rows <= static_cast<HostSize>(kMaxVertexCount);
 }
 
-std::int32_t lowCount(mwSize count) {
+std::int32_t lowCount(HostSize count) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(count));
 }
 
@@ -90,7 +90,7 @@ void formatVertexNumberMessage(const InvalidVertexNumber &bad, std::int32_t V,
                   row, column, value, static_cast<int>(V));
 }
 
-void formatTriangleCountMessage(mwSize rows, char *text, std::size_t size) {
+void formatTriangleCountMessage(HostSize rows, char *text, std::size_t size) {
   std::snprintf(text, size,
                 "P1, P2, P3 and T have %llu rows; at most %lld triangles are "
                 "supported.",
@@ -98,7 +98,7 @@ void formatTriangleCountMessage(mwSize rows, char *text, std::size_t size) {
                 static_cast<long long>(kMaxTriangleCount));
 }
 
-void formatVertexCountMessage(mwSize rows, char *text, std::size_t size) {
+void formatVertexCountMessage(HostSize rows, char *text, std::size_t size) {
   std::snprintf(text, size,
                 "D has %llu rows; at most %lld vertices are supported, so that "
                 "grads (10 x 3V) has fewer than 2^31 elements.",
@@ -130,7 +130,7 @@ MeshShapeError findMeshShapeError(const MeshSizes &s) {
   return MeshShapeError::none;
 }
 
-bool isPoint(mwSize rows, mwSize cols) {
+bool isPoint(HostSize rows, HostSize cols) {
   return (rows == 1 && cols == 3) || (rows == 3 && cols == 1);
 }
 
@@ -187,14 +187,14 @@ void formatMeshShapeMessage(MeshShapeError error, const MeshSizes &s,
   std::snprintf(text, size, "%s", "");
 }
 
-void formatFaceCountMessage(mwSize rows, char *text, std::size_t size) {
+void formatFaceCountMessage(HostSize rows, char *text, std::size_t size) {
   std::snprintf(text, size,
                 "F has %llu rows; at most %lld triangles are supported.",
                 static_cast<unsigned long long>(rows),
                 static_cast<long long>(kMaxTriangleCount));
 }
 
-void formatMeshVertexCountMessage(mwSize rows, char *text, std::size_t size) {
+void formatMeshVertexCountMessage(HostSize rows, char *text, std::size_t size) {
   std::snprintf(text, size,
                 "V has %llu rows; at most %lld vertices are supported, so that "
                 "grads (10 x 3V) has fewer than 2^31 elements.",

@@ -5,12 +5,17 @@
 #define SOLIDPROPS_HOST_GATEWAY_CHECKS_H
 
 #include "core/mass_properties.h"
-#include "host/mex_api.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace solidprops::host {
+
+/// A row or column count as a host reports it: 64 bits, the type of the MEX
+/// interface's mwSize, so that every host passes its counts unconverted.
+/// Its own name keeps the MEX declarations out of the front ends that are
+/// no MEX host (the Python module).
+using HostSize = std::size_t;
 
 /// P1, P2, P3, T, D.
 constexpr int kArgumentCount = 5;
@@ -32,8 +37,8 @@ constexpr const char *kSizeMismatchMessage =
 /// Row and column counts of the five arguments, in position order, as the
 /// host reports them (full 64-bit values).
 struct InputSizes {
-  mwSize rows[kArgumentCount];
-  mwSize cols[kArgumentCount];
+  HostSize rows[kArgumentCount];
+  HostSize cols[kArgumentCount];
 };
 
 /// The call is defined for exactly five arguments.
@@ -60,13 +65,13 @@ bool haveThreeColumns(const InputSizes &sizes);
 bool haveMatchingSizes(const InputSizes &sizes);
 
 /// N fits the core's signed 32-bit count.
-bool fitsTriangleCount(mwSize rows);
+bool fitsTriangleCount(HostSize rows);
 
 /// V is at most kMaxVertexCount, so that 3V, 10V and 30V fit signed 32 bits.
-bool fitsVertexCount(mwSize rows);
+bool fitsVertexCount(HostSize rows);
 
 /// The low 32 bits of a host count, as the core's signed count.
-std::int32_t lowCount(mwSize count);
+std::int32_t lowCount(HostSize count);
 
 /// Writes a vertex number to text as a user would type it: the shortest
 /// decimal form that reads back to the same double ("2.5", "-0", "1e+300",
@@ -79,10 +84,10 @@ void formatVertexNumberMessage(const InvalidVertexNumber &bad, std::int32_t V,
                                char *text, std::size_t size);
 
 /// The message for a row count of P1, P2, P3 and T above kMaxTriangleCount.
-void formatTriangleCountMessage(mwSize rows, char *text, std::size_t size);
+void formatTriangleCountMessage(HostSize rows, char *text, std::size_t size);
 
 /// The message for a row count of D above kMaxVertexCount.
-void formatVertexCountMessage(mwSize rows, char *text, std::size_t size);
+void formatVertexCountMessage(HostSize rows, char *text, std::size_t size);
 
 // ---------------------------------------------------------------------------
 // The mesh entry point, solidpropsMeshMex(V, F, D, O) and
@@ -107,8 +112,8 @@ const char *meshInputTypeMessage(int position);
 
 /// Row and column counts of V, F, D, O and checkClosure.
 struct MeshSizes {
-  mwSize rows[kCheckedMeshArgumentCount];
-  mwSize cols[kCheckedMeshArgumentCount];
+  HostSize rows[kCheckedMeshArgumentCount];
+  HostSize cols[kCheckedMeshArgumentCount];
 };
 
 /// The first shape that is wrong, in the order V, F, D, O: V and F have 3
@@ -119,7 +124,7 @@ MeshShapeError findMeshShapeError(const MeshSizes &sizes);
 
 /// O holds a point: 1 x 3 or 3 x 1, the counts compared one by one (their
 /// product could wrap around to 3).
-bool isPoint(mwSize rows, mwSize cols);
+bool isPoint(HostSize rows, HostSize cols);
 
 /// The identifier and message of a shape error.
 const char *meshShapeErrorId(MeshShapeError error);
@@ -127,8 +132,8 @@ void formatMeshShapeMessage(MeshShapeError error, const MeshSizes &sizes,
                             char *text, std::size_t size);
 
 /// The messages for a face or vertex list longer than the core supports.
-void formatFaceCountMessage(mwSize rows, char *text, std::size_t size);
-void formatMeshVertexCountMessage(mwSize rows, char *text, std::size_t size);
+void formatFaceCountMessage(HostSize rows, char *text, std::size_t size);
+void formatMeshVertexCountMessage(HostSize rows, char *text, std::size_t size);
 
 /// "Vertex 3 is not finite: ..." or "Vertices 1, 4, ... (9 in all) are not
 /// finite: ...", the rows 1-based.

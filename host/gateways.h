@@ -12,17 +12,20 @@
 //   void createResult(int k, std::int32_t rows, std::int32_t cols);
 //   double *resultData(int k);            // contents unspecified
 //   [[noreturn]] void fail(const char *id, const char *message);
+//   void *allocateScratch(std::size_t bytes);  // null when there is none;
+//                                              // the host frees it
+//                                              // after the call
 // The calls come in the same order for every host: the class tests, the
 // data pointers, the sizes, then the results' creation and their pointers.
 #ifndef SOLIDPROPS_HOST_GATEWAYS_H
 #define SOLIDPROPS_HOST_GATEWAYS_H
 
 #include "core/mass_properties.h"
+#include "core/mesh_operation.h"
 #include "host/gateway_checks.h"
+#include "host/mex_api.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace solidprops::host {
@@ -123,21 +126,26 @@ template <class Host> void runSolidprops(Host &host) {
     computeMassProperties(P1, P2, P3, T, D, props, grads, dirDerivs);
 }
 
+/// host.allocateScratch(bytes), or the host's error when it gives none.
+template <class Host>
+void *scratchOf(Host &host, std::size_t bytes, const char *message) {
+  void *scratch = host.allocateScratch(bytes);
+  require(host, scratch != nullptr, "solidprops:outOfMemory", message);
+  return scratch;
+}
+
 /// The closure report of F on nv vertices: empty (0 x 0) where the edges
 /// are known to be balanced, otherwise checkSurfaceClosure's counts. Written
-/// into report, whose length it returns; raises the host's error when scratch
-/// is short.
+/// into report, whose length it returns.
 template <class Host>
-int findClosureReport(Host &host, const ConstColumnMatrix &F, std::int32_t nv,
+int findClosureReport(Host &host, const ConstFaceList &F, std::int32_t nv,
                       bool balanced, double report[kClosureReportLength]) {
   if (balanced)
     return 0;
-  void *scratch = std::malloc(surfaceClosureScratchSize(F.rows, nv));
-  require(host, scratch != nullptr, "solidprops:outOfMemory",
-          "Out of memory for the closure check of the faces.");
-  const SurfaceClosure closure = checkSurfaceClosure(F, nv, scratch);
-  std::free(scratch);
-  closureReport(closure, report);
+  void *scratch =
+      scratchOf(host, surfaceClosureScratchSize(F.rows, nv),
+                "Out of memory for the closure check of the faces.");
+  closureReport(checkSurfaceClosure(F, nv, scratch), report);
   return kClosureReportLength;
 }
 
@@ -154,6 +162,24 @@ void createReport(Host &host, int k, const double *report, int length) {
 /// is there.
 inline bool isZeroOrOne(mwSize rows, mwSize cols, const double *data) {
   return rows == 1 && cols == 1 && (data[0] == 0.0 || data[0] == 1.0);
+}
+
+/// The message of a refused mesh: the check that failed, worded.
+template <class Host>
+[[noreturn]] void failOnMesh(Host &host, const MeshPlan &plan,
+                             std::int32_t nv) {
+  char message[kMessageSize];
+  switch (plan.fault) {
+  case MeshFault::nonFiniteVertices:
+    formatNonFiniteVertexMessage(plan.nonFinite, message, sizeof message);
+    host.fail("solidprops:nonFiniteVertex", message);
+  case MeshFault::invalidFace:
+    formatFaceIndexMessage(plan.invalidFace, nv, message, sizeof message);
+    host.fail("solidprops:faceIndex", message);
+  default:
+    host.fail("solidprops:meshOrigin",
+              "The origin must be a finite real point [x y z].");
+  }
 }
 
 /// report = solidpropsMeshMex(F, nv) and report = solidpropsMeshMex(F, nv,
@@ -203,23 +229,15 @@ template <class Host> void runSurfaceClosure(Host &host) {
   }
   double report[kClosureReportLength];
   const int length = findClosureReport(
-      host, F, nv, quick && input[2][0] == 1.0 && hasBalancedEdges(F), report);
+      host, columnMajorFaces(F), nv,
+      quick && input[2][0] == 1.0 && hasBalancedEdges(F), report);
   createReport(host, 0, report, length);
 }
 
-/// [props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O), the compiled
-/// half of solidpropsMesh, which parses the mesh's forms and the options
-/// and calls it once. D = [] means no directions (zeros where dirDerivs is
-/// asked for), O = [] the default reference point. With a fifth argument,
-/// checkClosure (0 or 1), one more output follows the results: the closure
-/// report of solidpropsMeshMex(F, nv) when checkClosure is 1 and an edge is
-/// not used as often one way as the other, empty otherwise.
-template <class Host> void runSolidpropsMesh(Host &host) {
+/// The argument and result counts, classes and shapes of the mesh form:
+/// the request they make, with the slot of the report (-1 for none).
+template <class Host> MeshRequest readMeshRequest(Host &host, int &reportSlot) {
   const int count = host.argumentCount();
-  if (count == kClosureArgumentCount || count == kQuickClosureArgumentCount) {
-    runSurfaceClosure(host);
-    return;
-  }
   require(host,
           count == kMeshArgumentCount || count == kCheckedMeshArgumentCount,
           "solidprops:inputCount",
@@ -227,7 +245,7 @@ template <class Host> void runSolidpropsMesh(Host &host) {
           "O, checkClosure) or solidpropsMeshMex(F, nv, quick).");
   // The report takes the slot after the results, when there is one.
   const bool withReport = count == kCheckedMeshArgumentCount;
-  const int reportSlot =
+  reportSlot =
       withReport && host.resultCount() >= 2 ? host.resultCount() - 1 : -1;
   const int resultCount = reportSlot >= 0 ? reportSlot : host.resultCount();
   require(host, acceptsResultCount(resultCount), "solidprops:outputCount",
@@ -266,95 +284,58 @@ template <class Host> void runSolidpropsMesh(Host &host) {
   require(host,
           !withReport || isZeroOrOne(sizes.rows[4], sizes.cols[4], input[4]),
           "solidprops:closureFlag", "checkClosure must be 0 or 1.");
-  const bool checkClosure = withReport && input[4][0] == 1.0;
   const std::int32_t nv = lowCount(sizes.rows[0]);
-  const std::int32_t N = lowCount(sizes.rows[1]);
-  const ConstColumnMatrix X{nv, 3, input[0]};
-  const ConstColumnMatrix F{N, 3, input[1]};
-
-  // Every row of V, used or not, must be finite: a NaN in an unused row is
-  // as much a broken mesh as one in a used row.
-  const VertexListScan scan = scanVertexList(X);
-  if (scan.nonFinite.count != 0) {
-    formatNonFiniteVertexMessage(scan.nonFinite, message, sizeof message);
-    host.fail("solidprops:nonFiniteVertex", message);
-  }
-  const auto failOnFaces = [&] {
-    const InvalidVertexNumber badFace = findInvalidVertexNumber(F, nv);
-    if (badFace.found) {
-      formatFaceIndexMessage(badFace, nv, message, sizeof message);
-      host.fail("solidprops:faceIndex", message);
-    }
-  };
-  const bool givenOrigin = isPoint(sizes.rows[3], sizes.cols[3]);
-  double O[3] = {scan.centre[0], scan.centre[1], scan.centre[2]};
-  if (givenOrigin) {
-    for (int c = 0; c < 3; ++c)
-      O[c] = input[3][c];
-    if (!(std::isfinite(O[0]) && std::isfinite(O[1]) && std::isfinite(O[2]))) {
-      failOnFaces();
-      host.fail("solidprops:meshOrigin",
-                "The origin must be a finite real point [x y z].");
-    }
-  }
+  const bool hasOrigin = isPoint(sizes.rows[3], sizes.cols[3]);
   const int stored = storedResultCount(resultCount);
-  if (stored != 1)
-    failOnFaces();
-  auto *used = static_cast<std::uint64_t *>(
-      std::malloc((usedRowsWordCount(nv) + 1) * sizeof(std::uint64_t)));
-  require(host, used != nullptr, "solidprops:outOfMemory",
-          "Out of memory for the reference point of the mesh.");
-  double onlyProps[kQuantityCount];
-  bool balanced = true;
-  if (stored == 1) {
-    // The props alone: the face checks, the box of the used rows and the
-    // quick closure test ride on the one pass that reads F.
-    const FaceListScreen screen = computeUncheckedMeshMassPropertiesOnly(
-        X, F, givenOrigin, O, {kQuantityCount, 1, onlyProps}, checkClosure,
-        used);
-    if (!screen.validNumbers) {
-      std::free(used);
-      failOnFaces();
-    }
-    balanced = screen.balancedEdges;
-  } else {
-    if (!givenOrigin)
-      findMeshReferencePoint(X, F, O, used);
-    balanced = !checkClosure || hasBalancedEdges(F);
-  }
-  std::free(used);
+  return {ConstColumnMatrix{nv, 3, input[0]},
+          columnMajorFaces({lowCount(sizes.rows[1]), 3, input[1]}),
+          {sizes.rows[2] == 0 ? 0 : nv, 3, input[2]},
+          hasOrigin,
+          {hasOrigin ? input[3][0] : 0.0, hasOrigin ? input[3][1] : 0.0,
+           hasOrigin ? input[3][2] : 0.0},
+          withReport && input[4][0] == 1.0,
+          stored == 1   ? WantedResults::props
+          : stored == 2 ? WantedResults::propsAndGradients
+                        : WantedResults::all};
+}
+
+/// [props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O), the compiled
+/// half of solidpropsMesh, which parses the mesh's forms and the options
+/// and calls it once. D = [] means no directions (zeros where dirDerivs is
+/// asked for), O = [] the default reference point. With a fifth argument,
+/// checkClosure (0 or 1), one more output follows the results: the closure
+/// report of solidpropsMeshMex(F, nv) when checkClosure is 1 and an edge is
+/// not used as often one way as the other, empty otherwise. With two or
+/// three arguments, the closure check alone (runSurfaceClosure).
+template <class Host> void runSolidpropsMesh(Host &host) {
+  const int count = host.argumentCount();
+  if (count == kClosureArgumentCount || count == kQuickClosureArgumentCount)
+    return runSurfaceClosure(host);
+  int reportSlot = -1;
+  const MeshRequest request = readMeshRequest(host, reportSlot);
+  const std::int32_t nv = request.vertices.rows;
+  const bool zeroDirections =
+      request.wanted == WantedResults::all && request.directions.rows == 0;
+  void *scratch = scratchOf(
+      host, meshScratchSize(request),
+      zeroDirections ? "Out of memory for the zero directions of dirDerivs."
+                     : "Out of memory for the reference point of the mesh.");
+  const MeshPlan plan = planMeshMassProperties(request, scratch);
+  if (plan.fault != MeshFault::none)
+    failOnMesh(host, plan, nv);
   double report[kClosureReportLength];
-  const int reportLength =
-      checkClosure ? findClosureReport(host, F, nv, balanced, report) : 0;
+  const int reportLength = request.checkClosure
+                               ? findClosureReport(host, request.faces, nv,
+                                                   plan.balancedEdges, report)
+                               : 0;
 
   double *output[kResultCount] = {nullptr, nullptr, nullptr};
-  createResults(host, stored, nv, output);
-  const ColumnMatrix props{kQuantityCount, 1, output[0]};
-  const ColumnMatrix grads{kQuantityCount, 3 * nv, output[1]};
-  const ColumnMatrix dirDerivs{kQuantityCount, nv, output[2]};
-
-  // Without directions dirDerivs is the derivative along zero vectors, as
-  // if D were zeros(size(V, 1), 3); only then is anything allocated here,
-  // after the results, so that the host's own failure to create one cannot
-  // leave this buffer behind.
-  const bool noDirections = sizes.rows[2] == 0;
-  double *zeros = nullptr;
-  if (stored == 3 && noDirections && nv > 0) {
-    zeros = static_cast<double *>(
-        std::calloc(3 * static_cast<std::size_t>(nv), sizeof(double)));
-    require(host, zeros != nullptr, "solidprops:outOfMemory",
-            "Out of memory for the zero directions of dirDerivs.");
-  }
-  const ConstColumnMatrix D{nv, 3, noDirections ? zeros : input[2]};
-
-  if (stored == 1)
-    std::memcpy(props.data, onlyProps, sizeof onlyProps);
-  else if (stored == 2)
-    computeMeshMassPropertiesAndGradients(X, F, O, props, grads);
-  else
-    computeMeshMassProperties(X, F, D, O, props, grads, dirDerivs);
-  std::free(zeros);
-
+  createResults(host, wantedResultCount(request.wanted), nv, output);
+  computeMeshMassProperties(plan,
+                            {{kQuantityCount, 1, output[0]},
+                             {kQuantityCount, 3 * nv, output[1]},
+                             {kQuantityCount, nv, output[2]}},
+                            scratch);
   if (reportSlot >= 0)
     createReport(host, reportSlot, report, reportLength);
 }

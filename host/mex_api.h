@@ -41,6 +41,12 @@ mwSize mxGetN(const mxArray *array);
 mxArray *mxCreateDoubleMatrix_700(std::int32_t rows, std::int32_t cols,
                                   int complexity);
 
+/// Memory that the host frees when the call ends, returned or raised an
+/// error; a host that cannot allocate reports its own error and does not
+/// return. mxFree gives it back before.
+void *mxMalloc(std::size_t bytes);
+void mxFree(void *pointer);
+
 /// Class tests: double class (refuses single, integers, logical, char, cell,
 /// struct and function handles), an imaginary part, sparse storage.
 bool mxIsDouble(const mxArray *array);

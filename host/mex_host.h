@@ -6,9 +6,14 @@
 #include "host/gateway_checks.h"
 #include "host/mex_api.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace solidprops::host {
+
+// The counts the MEX calls return go to the checks unconverted.
+static_assert(std::is_same_v<mwSize, HostSize>);
 
 struct MexHost {
   int nlhs;
@@ -35,6 +40,11 @@ struct MexHost {
   double *resultData(int k) { return mxGetPr(plhs[k]); }
   [[noreturn]] void fail(const char *id, const char *message) {
     mexErrMsgIdAndTxt(id, message);
+  }
+  // The host's own memory, which it frees after the call whichever way the
+  // call ends, so no error path owns it.
+  void *allocateScratch(std::size_t bytes) {
+    return mxMalloc(bytes == 0 ? 1 : bytes);
   }
 };
 

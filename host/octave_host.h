@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -90,12 +91,14 @@ public:
     return inputs_[k].data();
   }
   // As mxGetM and mxGetN: the first dimension, and the product of the others.
-  mwSize rows(int k) const { return static_cast<mwSize>(args_(k).dims()(0)); }
-  mwSize cols(int k) const {
+  HostSize rows(int k) const {
+    return static_cast<HostSize>(args_(k).dims()(0));
+  }
+  HostSize cols(int k) const {
     const dim_vector dims = args_(k).dims();
-    mwSize cols = 1;
+    HostSize cols = 1;
     for (int d = 1; d < dims.ndims(); ++d)
-      cols *= static_cast<mwSize>(dims(d));
+      cols *= static_cast<HostSize>(dims(d));
     return cols;
   }
   void createResult(int k, std::int32_t rows, std::int32_t cols) {
@@ -107,6 +110,14 @@ public:
     adviseHugePages(results_[k], count);
   }
   double *resultData(int k) { return results_[k]; }
+  // Owned here, freed with the host object, which an error unwinds too.
+  void *allocateScratch(std::size_t bytes) {
+    const std::size_t words = bytes / sizeof(std::uint64_t) + 1;
+    std::unique_ptr<std::uint64_t[]> &slot =
+        scratch_[scratch_[0] == nullptr ? 0 : 1];
+    slot.reset(new (std::nothrow) std::uint64_t[words]);
+    return slot.get();
+  }
   [[noreturn]] void fail(const char *id, const char *message) {
     // The text Octave gives a MEX error: the function's name, ": ", the
     // message.
@@ -137,6 +148,8 @@ private:
                               : kArgumentCount];
   double *results_[kMaxResultSlots] = {nullptr, nullptr, nullptr, nullptr};
   dim_vector dims_[kMaxResultSlots];
+  // The mesh form's scratch and the closure check's.
+  std::unique_ptr<std::uint64_t[]> scratch_[2];
 };
 
 } // namespace solidprops::host

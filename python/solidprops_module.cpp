@@ -10,6 +10,7 @@
 // as its transposed view (10, V, 3), so that grads[q] has the shape of the
 // vertex list. dirDerivs, column-major 10 x V, is the Fortran-ordered
 // (10, V) array.
+#include "core/front_end_hooks.h"
 #include "core/mass_properties.h"
 #include "host/gateway_checks.h"
 
@@ -191,8 +192,9 @@ ConstColumnMatrix viewOf(const py::array &columnMajor) {
 /// A point as Octave takes one: (3,), a row (1, 3) or a column (3, 1).
 bool isPointShape(const py::array &a) {
   return (a.ndim() == 1 && a.shape(0) == 3) ||
-         (a.ndim() == 2 && host::isPoint(static_cast<mwSize>(a.shape(0)),
-                                         static_cast<mwSize>(a.shape(1))));
+         (a.ndim() == 2 &&
+          host::isPoint(static_cast<host::HostSize>(a.shape(0)),
+                        static_cast<host::HostSize>(a.shape(1))));
 }
 
 std::uint64_t rowCount(const py::array &a) {

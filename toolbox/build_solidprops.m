@@ -13,14 +13,17 @@ function build_solidprops(root)
 %
 %   The floating-point flags are part of the results: no fused multiply-add
 %   (-ffp-contract=off, /fp:precise), no fast-math and SSE2 arithmetic on
-%   x86-64, so that every build gives the same bits.
+%   x86-64, so that every build gives the same bits. They and the
+%   optimisation level come from cmake/fp_flags.txt, which every build of
+%   solidprops reads.
 %
 %   Errors:
 %     solidprops:buildArgument  ROOT is not a folder name given as text
 %     solidprops:build          ROOT holds no solidprops sources, its
 %                               core/sources.txt is missing or lists none,
-%                               or the compiler failed (its messages follow
-%                               in the error)
+%                               its cmake/fp_flags.txt is missing or lacks
+%                               a flag, or the compiler failed (its
+%                               messages follow in the error)
 %
 %   See also SOLIDPROPS.
 
@@ -42,12 +45,13 @@ end
 % Each extension: its name and its gateway's source.
 extensions = {'solidprops', 'solidprops_gateway.cpp'; ...
               'solidpropsMeshMex', 'mesh_gateway.cpp'};
+fp = fp_flags(root);
 for k = 1:size(extensions, 1)
-  build_one(root, here, extensions{k, 1}, extensions{k, 2});
+  build_one(root, here, fp, extensions{k, 1}, extensions{k, 2});
 end
 end
 
-function build_one(root, here, name, gateway)
+function build_one(root, here, fp, name, gateway)
 sources = [core_sources(root), fullfile(root, 'host', ...
            {gateway, 'gateway_checks.cpp'})];
 include = ['-I' root];
@@ -59,12 +63,9 @@ if exist('OCTAVE_VERSION', 'builtin')
   % Octave has no 32-bit compatibility API names; octave_compat.cpp maps
   % the one the gateway uses onto Octave's own.
   sources{end+1} = fullfile(root, 'host', 'octave_compat.cpp');
-  % -O3 for the vector paths' short fixed loops; no level changes the
-  % floating-point semantics.
-  flags = {'-O3', '-std=c++17', '-ffp-contract=off', '-fno-fast-math', ...
-           '-fvisibility=hidden'};
+  flags = [fp.optimize, {'-std=c++17'}, fp.gnu, {'-fvisibility=hidden'}];
   if is_x86(computer())
-    flags = [flags, {'-msse2', '-mfpmath=sse'}];
+    flags = [flags, fp.gnu_x86];
   end
   % mkoctfile passes flags it does not know to the compiler only when they
   % come after the source files.
@@ -76,13 +77,14 @@ else
     error('solidprops:build', 'No C++ compiler is set up: run mex -setup C++.');
   end
   if contains(compiler.ShortName, 'MSVC')
-    flags = {'COMPFLAGS=$COMPFLAGS /std:c++17 /fp:precise'};
+    flags = {['COMPFLAGS=$COMPFLAGS /std:c++17 ' strjoin(fp.msvc, ' ')]};
   else
-    cxx = '-std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden';
+    cxx = [{'-std=c++17'}, fp.gnu, {'-fvisibility=hidden'}];
     if is_x86(computer('arch'))
-      cxx = [cxx ' -msse2 -mfpmath=sse'];
+      cxx = [cxx, fp.gnu_x86];
     end
-    flags = {['CXXFLAGS=$CXXFLAGS ' cxx], 'CXXOPTIMFLAGS=$CXXOPTIMFLAGS -O3'};
+    flags = {['CXXFLAGS=$CXXFLAGS ' strjoin(cxx, ' ')], ...
+             ['CXXOPTIMFLAGS=$CXXOPTIMFLAGS ' strjoin(fp.optimize, ' ')]};
   end
   % -compatibleArrayDims: the gateway calls the 32-bit compatibility API.
   % mex's error holds the compiler's messages.
@@ -113,6 +115,28 @@ sources = cell(1, numel(lines));
 for k = 1:numel(lines)
   parts = strsplit(lines{k}, '/');
   sources{k} = fullfile(root, 'core', parts{:});
+end
+end
+
+% The flags of cmake/fp_flags.txt ("key = flags" lines; # starts a comment
+% line), each key a field holding its flags as a cell row.
+function fp = fp_flags(root)
+file = fullfile(root, 'cmake', 'fp_flags.txt');
+if ~exist(file, 'file')
+  error('solidprops:build', 'No floating-point flags: %s is missing.', file);
+end
+fp = struct();
+lines = strtrim(regexp(fileread(file), '\r?\n', 'split'));
+for k = 1:numel(lines)
+  parts = regexp(lines{k}, '^([a-z_0-9]+)\s*=\s*(.*)$', 'tokens', 'once');
+  if ~isempty(parts)
+    fp.(parts{1}) = strsplit(strtrim(parts{2}));
+  end
+end
+for key = {'gnu', 'gnu_x86', 'msvc', 'optimize'}
+  if ~isfield(fp, key{1})
+    error('solidprops:build', '%s has no line %s = ...', file, key{1});
+  end
 end
 end
 

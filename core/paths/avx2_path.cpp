@@ -5,7 +5,7 @@
 //
 // Only the dispatcher calls into this file, and only on a processor that
 // has AVX2 and FMA. The file enables those instruction sets for itself, by
-// the target pragmas below, whatever flags the build gives it; the global
+// avx2_begin.h below, whatever flags the build gives it; the global
 // -ffp-contract=off stays in force, so the only fused multiply-adds are the
 // explicit ones of the exact division. Nothing from the standard library is
 // instantiated here, so no AVX2 copy of a shared inline function can reach
@@ -17,17 +17,8 @@
 
 #if SOLIDPROPS_HAVE_AVX2_PATH
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))),              \
-                             apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+#include "core/paths/avx2_begin.h"
 
-#include <immintrin.h>
-
-#include "core/evaluation_paths.h"
 #include "core/formulas.h"
 #include "core/paths/exact_division.h"
 
@@ -134,8 +125,10 @@ inline Quad gatherColumn(const double *x, const std::int32_t r[4]) {
 
 // The corners of four faces, corner k of face l being row r[k][l] of X, as
 // they stand (v) and shifted.
-inline formulas::Corners<Quad>
-gatherQuad(const IndexedCorners &S, const std::int32_t r[3][4], Quad v[9]) {
+template <class Faces>
+inline formulas::Corners<Quad> gatherQuad(const IndexedCorners<Faces> &S,
+                                          const std::int32_t r[3][4],
+                                          Quad v[9]) {
   const ConstVertexList &X = S.X;
   // The element offsets of the rows: the rows themselves in a column-major
   // list; times the step (at most 3 nv, within 32 bits) otherwise.
@@ -161,18 +154,27 @@ gatherQuad(const IndexedCorners &S, const std::int32_t r[3][4], Quad v[9]) {
   return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
 }
 
-// Rows F - 1 of X, four at a time: vertexRow of each checked number.
-inline void quadRows(const ConstColumnMatrix &F, std::ptrdiff_t i,
+// Rows F - 1 of X, four at a time: the row of each checked number.
+inline void quadRows(const OneBasedDoubleFaces &F, std::ptrdiff_t i,
                      std::int32_t r[3][4]) {
   for (std::ptrdiff_t k = 0; k < 3; ++k)
     _mm_store_si128(reinterpret_cast<__m128i *>(r[k]),
-                    _mm_sub_epi32(_mm256_cvttpd_epi32(
-                                      _mm256_loadu_pd(F.data + i + k * F.rows)),
+                    _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_loadu_pd(
+                                      F.data + i + k * F.count)),
                                   _mm_set1_epi32(1)));
 }
 
-// The corners of faces i .. i + 3, gathered through their vertex numbers.
-inline formulas::Corners<Quad> loadQuad(const IndexedCorners &S,
+// Any other face source, one entry at a time.
+template <class Faces>
+inline void quadRows(const Faces &F, std::ptrdiff_t i, std::int32_t r[3][4]) {
+  for (std::ptrdiff_t k = 0; k < 3; ++k)
+    for (std::ptrdiff_t l = 0; l < 4; ++l)
+      r[k][l] = F.row(i + l, k);
+}
+
+// The corners of faces i .. i + 3, gathered through their entries.
+template <class Faces>
+inline formulas::Corners<Quad> loadQuad(const IndexedCorners<Faces> &S,
                                         std::ptrdiff_t i) {
   alignas(16) std::int32_t r[3][4];
   quadRows(S.F, i, r);
@@ -180,22 +182,18 @@ inline formulas::Corners<Quad> loadQuad(const IndexedCorners &S,
   return gatherQuad(S, r, v);
 }
 
-// The rows of faces i .. i + 3 through unchecked numbers, each face added to
-// the screen. A number is valid when it converts to a 32-bit integer from 1
-// to nv that converts back to itself; NaN, the infinities and numbers beyond
-// 32 bits convert to INT32_MIN. Only four faces with an invalid number are
-// looked at one number at a time.
-inline void screenedQuadRows(const ScreenedCorners &S, std::ptrdiff_t i,
-                             std::int32_t r[3][4]) {
-  const ConstColumnMatrix &F = S.corners.F;
-  const std::ptrdiff_t N = F.rows;
-  const auto nv = static_cast<std::int32_t>(S.corners.X.rows);
-  int valid = 0; // one bit per number
+// Whether the four numbers in each of t[0], t[1], t[2] name vertices of nv,
+// one bit per number (bit 4 k + l): a number is valid when it converts to a
+// 32-bit integer from 1 to nv that converts back to itself; NaN, the
+// infinities and numbers beyond 32 bits convert to INT32_MIN. r[k][l] is
+// the converted number less 1.
+inline int validQuadNumbers(const Quad t[3], std::int32_t nv,
+                            std::int32_t r[3][4]) {
+  int valid = 0;
   for (std::ptrdiff_t k = 0; k < 3; ++k) {
-    const Quad t = _mm256_loadu_pd(F.data + i + k * N);
-    const __m128i n = _mm256_cvttpd_epi32(t);
-    const int whole =
-        _mm256_movemask_pd(_mm256_cmp_pd(_mm256_cvtepi32_pd(n), t, _CMP_EQ_OQ));
+    const __m128i n = _mm256_cvttpd_epi32(t[k]);
+    const int whole = _mm256_movemask_pd(
+        _mm256_cmp_pd(_mm256_cvtepi32_pd(n), t[k], _CMP_EQ_OQ));
     const __m128i inRange =
         _mm_andnot_si128(_mm_cmpgt_epi32(n, _mm_set1_epi32(nv)),
                          _mm_cmpgt_epi32(n, _mm_setzero_si128()));
@@ -203,10 +201,34 @@ inline void screenedQuadRows(const ScreenedCorners &S, std::ptrdiff_t i,
     _mm_store_si128(reinterpret_cast<__m128i *>(r[k]),
                     _mm_sub_epi32(n, _mm_set1_epi32(1)));
   }
-  if (valid != 0xfff)
+  return valid;
+}
+
+// The rows of faces i .. i + 3 through unchecked numbers, each face added to
+// the screen. Only four faces with an invalid number are looked at one
+// number at a time.
+inline void screenedQuadRows(const ScreenedCorners<OneBasedDoubleFaces> &S,
+                             std::ptrdiff_t i, std::int32_t r[3][4]) {
+  const OneBasedDoubleFaces &F = S.corners.F;
+  const auto nv = static_cast<std::int32_t>(S.corners.X.rows);
+  const Quad t[3] = {_mm256_loadu_pd(F.data + i),
+                     _mm256_loadu_pd(F.data + i + F.count),
+                     _mm256_loadu_pd(F.data + i + 2 * F.count)};
+  if (validQuadNumbers(t, nv, r) != 0xfff)
     for (std::ptrdiff_t k = 0; k < 3; ++k)
       for (std::ptrdiff_t l = 0; l < 4; ++l)
-        r[k][l] = screenedRow(F.data[i + l + k * N], nv, *S.screen);
+        r[k][l] = screenedRow(F, i + l, k, nv, *S.screen);
+  for (std::ptrdiff_t l = 0; l < 4; ++l)
+    S.screen->addFace(r[0][l], r[1][l], r[2][l]);
+}
+
+template <class Faces>
+inline void screenedQuadRows(const ScreenedCorners<Faces> &S, std::ptrdiff_t i,
+                             std::int32_t r[3][4]) {
+  const auto nv = static_cast<std::int32_t>(S.corners.X.rows);
+  for (std::ptrdiff_t k = 0; k < 3; ++k)
+    for (std::ptrdiff_t l = 0; l < 4; ++l)
+      r[k][l] = screenedRow(S.corners.F, i + l, k, nv, *S.screen);
   for (std::ptrdiff_t l = 0; l < 4; ++l)
     S.screen->addFace(r[0][l], r[1][l], r[2][l]);
 }
@@ -219,6 +241,28 @@ inline __m128i blockOffsets(const double *t) {
       _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(t), _mm256_set1_pd(1.0)),
                     _mm256_set1_pd(3.0));
   return _mm_mullo_epi32(_mm256_cvttpd_epi32(column), _mm_set1_epi32(10));
+}
+
+// Where the gradient terms of triangles i .. i + 3 go, by corner and lane.
+inline void quadBlockOffsets(const CornerMatrices &P, std::ptrdiff_t i,
+                             std::int32_t offset[3][4]) {
+  for (int k = 0; k < 3; ++k)
+    _mm_store_si128(reinterpret_cast<__m128i *>(offset[k]),
+                    blockOffsets(P.T.data + i + k * P.T.rows));
+}
+inline void quadBlockOffsets(const IndexedCorners<OneBasedDoubleFaces> &S,
+                             std::ptrdiff_t i, std::int32_t offset[3][4]) {
+  for (int k = 0; k < 3; ++k)
+    _mm_store_si128(reinterpret_cast<__m128i *>(offset[k]),
+                    blockOffsets(S.F.data + i + k * S.F.count));
+}
+template <class Faces>
+inline void quadBlockOffsets(const IndexedCorners<Faces> &S, std::ptrdiff_t i,
+                             std::int32_t offset[3][4]) {
+  for (int k = 0; k < 3; ++k)
+    for (int l = 0; l < 4; ++l)
+      offset[k][l] =
+          static_cast<std::int32_t>(blockOffsetOfRow(S.F.row(i + l, k)));
 }
 
 inline void addQuad(double *e, Quad g) {
@@ -265,15 +309,13 @@ addQuadTerms(const formulas::TriangleSums<Quad> &s,
 
 // Adds the 90 gradient terms of each of the four triangles to the blocks of
 // its corners.
-template <class Divide>
+template <class Divide, class Source>
 __attribute__((always_inline)) inline void
 addQuadGradients(const formulas::Corners<Quad> &p,
                  const formulas::TriangleSums<Quad> &s, double *grads,
-                 const double *T, std::ptrdiff_t N, std::ptrdiff_t i) {
+                 const Source &S, std::ptrdiff_t i) {
   alignas(16) std::int32_t offset[3][4];
-  for (int k = 0; k < 3; ++k)
-    _mm_store_si128(reinterpret_cast<__m128i *>(offset[k]),
-                    blockOffsets(T + i + k * N));
+  quadBlockOffsets(S, i, offset);
   double *block[4][3];
   for (int l = 0; l < 4; ++l)
     for (int k = 0; k < 3; ++k)
@@ -311,177 +353,145 @@ template <int n> inline void storeRows(Quad *e, double *o) {
 // The vertex passes, four blocks at a time: each block is transposed into
 // lanes, converted and projected by the formulas, and transposed back.
 
-template <bool project>
-void convertAll(const RawMoments &raw, const ColumnMatrix &grads,
-                const ConstColumnMatrix *D, const ColumnMatrix *dirDerivs) {
-  const formulas::ConversionConstants k =
-      formulas::prepareConversion(raw.Vol, raw.Mx, raw.My, raw.Mz);
-  const std::ptrdiff_t V = grads.cols / 3;
-  std::ptrdiff_t v = 0;
-  for (; v + 4 <= V; v += 4) {
-    double *b0 = grads.data + 30 * v;
-    double *b1 = b0 + 30, *b2 = b0 + 60, *b3 = b0 + 90;
-    Quad e[30];
-    for (int m = 0; m < 28; m += 4) {
-      e[m] = _mm256_loadu_pd(b0 + m);
-      e[m + 1] = _mm256_loadu_pd(b1 + m);
-      e[m + 2] = _mm256_loadu_pd(b2 + m);
-      e[m + 3] = _mm256_loadu_pd(b3 + m);
-      transpose(e[m], e[m + 1], e[m + 2], e[m + 3]);
+// The passes as the pipeline takes them.
+struct Avx2Path {
+  template <bool project>
+  static void convertAll(const RawMoments &raw, const ColumnMatrix &grads,
+                         const ConstColumnMatrix *D,
+                         const ColumnMatrix *dirDerivs) {
+    const formulas::ConversionConstants k =
+        formulas::prepareConversion(raw.Vol, raw.Mx, raw.My, raw.Mz);
+    const std::ptrdiff_t V = grads.cols / 3;
+    std::ptrdiff_t v = 0;
+    for (; v + 4 <= V; v += 4) {
+      double *b0 = grads.data + 30 * v;
+      double *b1 = b0 + 30, *b2 = b0 + 60, *b3 = b0 + 90;
+      Quad e[30];
+      for (int m = 0; m < 28; m += 4) {
+        e[m] = _mm256_loadu_pd(b0 + m);
+        e[m + 1] = _mm256_loadu_pd(b1 + m);
+        e[m + 2] = _mm256_loadu_pd(b2 + m);
+        e[m + 3] = _mm256_loadu_pd(b3 + m);
+        transpose(e[m], e[m + 1], e[m + 2], e[m + 3]);
+      }
+      unpairBlocks(b0 + 28, b1 + 28, b2 + 28, b3 + 28, e[28], e[29]);
+
+      formulas::convertBlock(k, e);
+
+      if constexpr (project) {
+        const double *d = D->data + v;
+        Quad out[10];
+        formulas::projectBlock(e, _mm256_loadu_pd(d), _mm256_loadu_pd(d + V),
+                               _mm256_loadu_pd(d + 2 * V), out);
+        storeRows<10>(out, dirDerivs->data + 10 * v);
+      }
+      storeRows<30>(e, b0);
     }
-    unpairBlocks(b0 + 28, b1 + 28, b2 + 28, b3 + 28, e[28], e[29]);
-
-    formulas::convertBlock(k, e);
-
-    if constexpr (project) {
-      const double *d = D->data + v;
-      Quad out[10];
-      formulas::projectBlock(e, _mm256_loadu_pd(d), _mm256_loadu_pd(d + V),
-                             _mm256_loadu_pd(d + 2 * V), out);
-      storeRows<10>(out, dirDerivs->data + 10 * v);
-    }
-    storeRows<30>(e, b0);
+    convertVertexBlocks(raw, grads, v);
+    if constexpr (project)
+      projectVertexBlocks(grads, *D, *dirDerivs, v);
   }
-  convertVertexBlocks(raw, grads, v);
-  if constexpr (project)
-    projectVertexBlocks(grads, *D, *dirDerivs, v);
-}
 
-inline void addQuadMoments(Sums &sums, const formulas::Corners<Quad> &p) {
-  const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
-  Quad w[10];
-  if (fitsExactDivision(p))
-    formulas::contributeMoments<FmaDivide>(s, w);
-  else
-    formulas::contributeMoments<formulas::TrueDivide>(s, w);
-  addContributions(sums, w);
-}
-
-template <class Source> void sumTriangles(const Source &P, RawMoments &raw) {
-  Sums sums = sumsOf(raw);
-  std::ptrdiff_t i = 0;
-  for (; i + 4 <= triangleCount(P); i += 4)
-    addQuadMoments(sums, loadQuad(P, i));
-  raw = momentsOf(sums);
-  sumTriangleRows(P, i, raw);
-}
-
-// The same, screening the faces; the box of the vertices read is kept lane
-// by lane and handed to the screen at the end.
-void sumScreenedTriangles(const ScreenedCorners &S, RawMoments &raw) {
-  Sums sums = sumsOf(raw);
-  FaceScreen &screen = *S.screen;
-  Quad lo[3], hi[3];
-  for (int a = 0; a < 3; ++a) {
-    lo[a] = _mm256_set1_pd(screen.lo[a]);
-    hi[a] = _mm256_set1_pd(screen.hi[a]);
-  }
-  std::ptrdiff_t i = 0;
-  for (; i + 4 <= triangleCount(S); i += 4) {
-    alignas(16) std::int32_t r[3][4];
-    screenedQuadRows(S, i, r);
-    Quad v[9];
-    const formulas::Corners<Quad> p = gatherQuad(S.corners, r, v);
-    for (int j = 0; j < 9; ++j) {
-      lo[j % 3] = _mm256_min_pd(v[j], lo[j % 3]);
-      hi[j % 3] = _mm256_max_pd(v[j], hi[j % 3]);
-    }
-    addQuadMoments(sums, p);
-  }
-  for (int a = 0; a < 3; ++a) {
-    double l[4], h[4];
-    _mm256_storeu_pd(l, lo[a]);
-    _mm256_storeu_pd(h, hi[a]);
-    for (int k = 0; k < 4; ++k) {
-      screen.lo[a] = l[k] < screen.lo[a] ? l[k] : screen.lo[a];
-      screen.hi[a] = h[k] > screen.hi[a] ? h[k] : screen.hi[a];
-    }
-  }
-  raw = momentsOf(sums);
-  sumTriangleRows(S, i, raw);
-}
-
-template <class Source>
-void accumulateTriangles(const Source &P, const ConstColumnMatrix &T,
-                         RawMoments &raw, const ColumnMatrix &grads) {
-  const std::ptrdiff_t N = T.rows;
-  Sums sums = sumsOf(raw);
-  std::ptrdiff_t i = 0;
-  for (; i + 4 <= N; i += 4) {
-    const formulas::Corners<Quad> p = loadQuad(P, i);
+  static inline void addQuadMoments(Sums &sums,
+                                    const formulas::Corners<Quad> &p) {
     const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
     Quad w[10];
-    if (fitsExactDivision(p)) {
+    if (fitsExactDivision(p))
       formulas::contributeMoments<FmaDivide>(s, w);
-      addContributions(sums, w);
-      addQuadGradients<FmaDivide>(p, s, grads.data, T.data, N, i);
-    } else {
+    else
       formulas::contributeMoments<formulas::TrueDivide>(s, w);
-      addContributions(sums, w);
-      addQuadGradients<formulas::TrueDivide>(p, s, grads.data, T.data, N, i);
-    }
+    addContributions(sums, w);
   }
-  raw = momentsOf(sums);
-  accumulateTriangleRows(P, T, i, raw, grads);
-}
 
-void convertGradients(const RawMoments &raw, const ColumnMatrix &grads) {
-  convertAll<false>(raw, grads, nullptr, nullptr);
-}
+  template <class Source> static void sum(const Source &P, RawMoments &raw) {
+    Sums sums = sumsOf(raw);
+    std::ptrdiff_t i = 0;
+    for (; i + 4 <= triangleCount(P); i += 4)
+      addQuadMoments(sums, loadQuad(P, i));
+    raw = momentsOf(sums);
+    sumTriangleRows(P, i, raw);
+  }
 
-void convertAndProjectGradients(const RawMoments &raw,
+  // The same, screening the faces; the box of the vertices read is kept lane
+  // by lane and handed to the screen at the end.
+  template <class Faces>
+  static void sum(const ScreenedCorners<Faces> &S, RawMoments &raw) {
+    Sums sums = sumsOf(raw);
+    FaceScreen &screen = *S.screen;
+    Quad lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = _mm256_set1_pd(screen.lo[a]);
+      hi[a] = _mm256_set1_pd(screen.hi[a]);
+    }
+    std::ptrdiff_t i = 0;
+    for (; i + 4 <= triangleCount(S); i += 4) {
+      alignas(16) std::int32_t r[3][4];
+      screenedQuadRows(S, i, r);
+      Quad v[9];
+      const formulas::Corners<Quad> p = gatherQuad(S.corners, r, v);
+      for (int j = 0; j < 9; ++j) {
+        lo[j % 3] = _mm256_min_pd(v[j], lo[j % 3]);
+        hi[j % 3] = _mm256_max_pd(v[j], hi[j % 3]);
+      }
+      addQuadMoments(sums, p);
+    }
+    for (int a = 0; a < 3; ++a) {
+      double l[4], h[4];
+      _mm256_storeu_pd(l, lo[a]);
+      _mm256_storeu_pd(h, hi[a]);
+      for (int k = 0; k < 4; ++k) {
+        screen.lo[a] = l[k] < screen.lo[a] ? l[k] : screen.lo[a];
+        screen.hi[a] = h[k] > screen.hi[a] ? h[k] : screen.hi[a];
+      }
+    }
+    raw = momentsOf(sums);
+    sumTriangleRows(S, i, raw);
+  }
+
+  template <class Source>
+  static void accumulate(const Source &P, RawMoments &raw,
+                         const ColumnMatrix &grads) {
+    const std::ptrdiff_t N = triangleCount(P);
+    Sums sums = sumsOf(raw);
+    std::ptrdiff_t i = 0;
+    for (; i + 4 <= N; i += 4) {
+      const formulas::Corners<Quad> p = loadQuad(P, i);
+      const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
+      Quad w[10];
+      if (fitsExactDivision(p)) {
+        formulas::contributeMoments<FmaDivide>(s, w);
+        addContributions(sums, w);
+        addQuadGradients<FmaDivide>(p, s, grads.data, P, i);
+      } else {
+        formulas::contributeMoments<formulas::TrueDivide>(s, w);
+        addContributions(sums, w);
+        addQuadGradients<formulas::TrueDivide>(p, s, grads.data, P, i);
+      }
+    }
+    raw = momentsOf(sums);
+    accumulateTriangleRows(P, i, raw, grads);
+  }
+
+  static void convert(const RawMoments &raw, const ColumnMatrix &grads) {
+    convertAll<false>(raw, grads, nullptr, nullptr);
+  }
+
+  static void convertAndProject(const RawMoments &raw,
                                 const ColumnMatrix &grads,
                                 const ConstColumnMatrix &D,
                                 const ColumnMatrix &dirDerivs) {
-  convertAll<true>(raw, grads, &D, &dirDerivs);
-}
+    convertAll<true>(raw, grads, &D, &dirDerivs);
+  }
+};
 
 } // namespace
 
-const PathPasses kAvx2Passes = {
-    sumTriangles<CornerMatrices>, accumulateTriangles<CornerMatrices>,
-    sumTriangles<IndexedCorners>, accumulateTriangles<IndexedCorners>,
-    sumScreenedTriangles,         convertGradients,
-    convertAndProjectGradients};
+const PathPasses kAvx2Passes = passesOf<Avx2Path>();
 
 } // namespace detail
 
-// For the tests: the division alone, without its range guard.
-void divideByConstantAvx2(const double *x, std::int32_t count, std::int32_t d,
-                          double *out) {
-  using detail::Quad;
-  for (std::int32_t i = 0; i < count; i += 4) {
-    double in[4] = {0.0, 0.0, 0.0, 0.0}, q[4];
-    for (std::int32_t l = 0; l < 4 && i + l < count; ++l)
-      in[l] = x[i + l];
-    const Quad v = _mm256_loadu_pd(in);
-    Quad r;
-    switch (d) {
-    case 6:
-      r = detail::divideExactly<6>(v);
-      break;
-    case 24:
-      r = detail::divideExactly<24>(v);
-      break;
-    case 60:
-      r = detail::divideExactly<60>(v);
-      break;
-    default:
-      r = detail::divideExactly<120>(v);
-      break;
-    }
-    _mm256_storeu_pd(q, r);
-    for (std::int32_t l = 0; l < 4 && i + l < count; ++l)
-      out[i + l] = q[l];
-  }
-}
-
 } // namespace solidprops
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "core/paths/avx2_end.h"
 
 #endif // SOLIDPROPS_HAVE_AVX2_PATH

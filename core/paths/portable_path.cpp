@@ -50,7 +50,8 @@ formulas::Corners<Pair> loadCorners(const CornerMatrices &P, std::ptrdiff_t i) {
 }
 
 // The corners of two faces, corner k of face l being row r[k][l] of X.
-formulas::Corners<Pair> gatherCorners(const IndexedCorners &S,
+template <class Faces>
+formulas::Corners<Pair> gatherCorners(const IndexedCorners<Faces> &S,
                                       const std::ptrdiff_t r[3][2]) {
   const ConstVertexList &X = S.X;
   Pair c[9];
@@ -65,31 +66,31 @@ formulas::Corners<Pair> gatherCorners(const IndexedCorners &S,
   return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
 }
 
-// The corners of faces i and i + 1, gathered through their vertex numbers.
-formulas::Corners<Pair> loadCorners(const IndexedCorners &S, std::ptrdiff_t i) {
-  const std::ptrdiff_t N = S.F.rows;
+// The corners of faces i and i + 1, gathered through their entries.
+template <class Faces>
+formulas::Corners<Pair> loadCorners(const IndexedCorners<Faces> &S,
+                                    std::ptrdiff_t i) {
   std::ptrdiff_t r[3][2];
   for (std::ptrdiff_t k = 0; k < 3; ++k)
     for (std::ptrdiff_t l = 0; l < 2; ++l)
-      r[k][l] = formulas::vertexRow(S.F.data[i + l + k * N]);
+      r[k][l] = S.F.row(i + l, k);
   return gatherCorners(S, r);
 }
 
-// The same through unchecked numbers, screening the two faces in order.
-formulas::Corners<Pair> loadCorners(const ScreenedCorners &S,
+// The same through unchecked entries, screening the two faces in order.
+template <class Faces>
+formulas::Corners<Pair> loadCorners(const ScreenedCorners<Faces> &S,
                                     std::ptrdiff_t i) {
-  const ConstColumnMatrix &F = S.corners.F;
-  const auto nv = static_cast<std::int32_t>(S.corners.X.rows);
-  const std::ptrdiff_t N = F.rows;
+  const ConstVertexList &X = S.corners.X;
+  const auto nv = static_cast<std::int32_t>(X.rows);
   std::ptrdiff_t r[3][2];
   for (std::ptrdiff_t l = 0; l < 2; ++l) {
     std::int32_t face[3];
     for (std::ptrdiff_t k = 0; k < 3; ++k)
-      face[k] = screenedRow(F.data[i + l + k * N], nv, *S.screen);
+      face[k] = screenedRow(S.corners.F, i + l, k, nv, *S.screen);
     S.screen->addFace(face[0], face[1], face[2]);
     for (std::ptrdiff_t k = 0; k < 3; ++k) {
       r[k][l] = face[k];
-      const ConstVertexList &X = S.corners.X;
       const double *x = X.data + face[k] * X.rowStep;
       const double point[3] = {x[0], x[X.columnStep], x[2 * X.columnStep]};
       S.screen->addPoint(point);
@@ -110,13 +111,15 @@ inline void addLane(RawMoments &raw, const Pair w[10], int l) {
 // blocks of their corners. Each element sees its additions in triangle
 // order and, within a triangle, in corner order, which is all that shared
 // vertices and rows such as (2, 2, 5) can observe.
-void scatterPair(const Pair g[3][30], const ConstColumnMatrix &T,
-                 std::ptrdiff_t i, const ColumnMatrix &grads) {
-  const std::ptrdiff_t N = T.rows;
+// One function for every source, out of line as the triangle loops leave
+// it: inlined into each of them it costs the pass about 6 %.
+__attribute__((noinline)) void scatterPair(const Pair g[3][30],
+                                           const std::ptrdiff_t offset[2][3],
+                                           const ColumnMatrix &grads) {
   double *block[2][3];
   for (int l = 0; l < 2; ++l)
     for (int k = 0; k < 3; ++k)
-      block[l][k] = grads.data + formulas::blockOffset(T.data[i + l + k * N]);
+      block[l][k] = grads.data + offset[l][k];
 #if defined(SOLIDPROPS_PAIR_SHUFFLE)
   // Two elements at a time.
   for (int j = 0; j < 30; j += 2) {
@@ -161,95 +164,91 @@ inline void storeBlocks(const Pair e[30], double *block) {
 #endif
 }
 
-template <class Source> void sumTriangles(const Source &P, RawMoments &raw) {
-  std::ptrdiff_t i = 0;
-  for (; i + 2 <= triangleCount(P); i += 2) {
-    Pair w[10];
-    formulas::contributeMoments<formulas::TrueDivide>(
-        formulas::sumTriangle(loadCorners(P, i)), w);
-    addLane(raw, w, 0);
-    addLane(raw, w, 1);
-  }
-  sumTriangleRows(P, i, raw);
-}
-
-template <class Source>
-void accumulateTriangles(const Source &P, const ConstColumnMatrix &T,
-                         RawMoments &raw, const ColumnMatrix &grads) {
-  std::ptrdiff_t i = 0;
-  for (; i + 2 <= T.rows; i += 2) {
-    const formulas::Corners<Pair> p = loadCorners(P, i);
-    const formulas::TriangleSums<Pair> s = formulas::sumTriangle(p);
-    Pair w[10], g[3][30];
-    formulas::contributeMoments<formulas::TrueDivide>(s, w);
-    formulas::differentiateTriangle<formulas::TrueDivide>(p, s, g[0], g[1],
-                                                          g[2]);
-    addLane(raw, w, 0);
-    addLane(raw, w, 1);
-    scatterPair(g, T, i, grads);
-  }
-  accumulateTriangleRows(P, T, i, raw, grads);
-}
-
-// Converts (and projects, when D is given) the blocks two at a time.
-template <bool project>
-void convertAll(const RawMoments &raw, const ColumnMatrix &grads,
-                const ConstColumnMatrix *D, const ColumnMatrix *dirDerivs) {
-  const formulas::ConversionConstants k =
-      formulas::prepareConversion(raw.Vol, raw.Mx, raw.My, raw.Mz);
-  const std::ptrdiff_t V = grads.cols / 3;
-  std::ptrdiff_t v = 0;
-  for (; v + 2 <= V; v += 2) {
-    double *block = grads.data + 30 * v;
-    Pair e[30];
-    loadBlocks(block, e);
-    formulas::convertBlock(k, e);
-    storeBlocks(e, block);
-    if constexpr (project) {
-      const double *d = D->data + v;
-      Pair out[10];
-      formulas::projectBlock(e, loadPair(d), loadPair(d + V),
-                             loadPair(d + 2 * V), out);
-      for (int l = 0; l < 2; ++l)
-        for (int r = 0; r < 10; ++r)
-          dirDerivs->data[10 * (v + l) + r] = out[r][l];
+// The passes as the pipeline takes them.
+struct PortablePath {
+  template <class Source> static void sum(const Source &P, RawMoments &raw) {
+    std::ptrdiff_t i = 0;
+    for (; i + 2 <= triangleCount(P); i += 2) {
+      Pair w[10];
+      formulas::contributeMoments<formulas::TrueDivide>(
+          formulas::sumTriangle(loadCorners(P, i)), w);
+      addLane(raw, w, 0);
+      addLane(raw, w, 1);
     }
+    sumTriangleRows(P, i, raw);
   }
-  convertVertexBlocks(raw, grads, v);
-  if constexpr (project)
-    projectVertexBlocks(grads, *D, *dirDerivs, v);
-}
 
-void convertGradients(const RawMoments &raw, const ColumnMatrix &grads) {
-  convertAll<false>(raw, grads, nullptr, nullptr);
-}
+  template <class Source>
+  static void accumulate(const Source &P, RawMoments &raw,
+                         const ColumnMatrix &grads) {
+    std::ptrdiff_t i = 0;
+    for (; i + 2 <= triangleCount(P); i += 2) {
+      const formulas::Corners<Pair> p = loadCorners(P, i);
+      const formulas::TriangleSums<Pair> s = formulas::sumTriangle(p);
+      Pair w[10], g[3][30];
+      formulas::contributeMoments<formulas::TrueDivide>(s, w);
+      formulas::differentiateTriangle<formulas::TrueDivide>(p, s, g[0], g[1],
+                                                            g[2]);
+      addLane(raw, w, 0);
+      addLane(raw, w, 1);
+      std::ptrdiff_t offset[2][3];
+      readBlockOffsets(P, i, offset[0]);
+      readBlockOffsets(P, i + 1, offset[1]);
+      scatterPair(g, offset, grads);
+    }
+    accumulateTriangleRows(P, i, raw, grads);
+  }
 
-void convertAndProjectGradients(const RawMoments &raw,
+  // Converts (and projects, when D is given) the blocks two at a time.
+  template <bool project>
+  static void convertAll(const RawMoments &raw, const ColumnMatrix &grads,
+                         const ConstColumnMatrix *D,
+                         const ColumnMatrix *dirDerivs) {
+    const formulas::ConversionConstants k =
+        formulas::prepareConversion(raw.Vol, raw.Mx, raw.My, raw.Mz);
+    const std::ptrdiff_t V = grads.cols / 3;
+    std::ptrdiff_t v = 0;
+    for (; v + 2 <= V; v += 2) {
+      double *block = grads.data + 30 * v;
+      Pair e[30];
+      loadBlocks(block, e);
+      formulas::convertBlock(k, e);
+      storeBlocks(e, block);
+      if constexpr (project) {
+        const double *d = D->data + v;
+        Pair out[10];
+        formulas::projectBlock(e, loadPair(d), loadPair(d + V),
+                               loadPair(d + 2 * V), out);
+        for (int l = 0; l < 2; ++l)
+          for (int r = 0; r < 10; ++r)
+            dirDerivs->data[10 * (v + l) + r] = out[r][l];
+      }
+    }
+    convertVertexBlocks(raw, grads, v);
+    if constexpr (project)
+      projectVertexBlocks(grads, *D, *dirDerivs, v);
+  }
+
+  static void convert(const RawMoments &raw, const ColumnMatrix &grads) {
+    convertAll<false>(raw, grads, nullptr, nullptr);
+  }
+
+  static void convertAndProject(const RawMoments &raw,
                                 const ColumnMatrix &grads,
                                 const ConstColumnMatrix &D,
                                 const ColumnMatrix &dirDerivs) {
-  convertAll<true>(raw, grads, &D, &dirDerivs);
-}
+    convertAll<true>(raw, grads, &D, &dirDerivs);
+  }
+};
 
 #endif
 
 } // namespace
 
 #if defined(SOLIDPROPS_PAIR_LANES)
-const PathPasses kPortablePasses = {
-    sumTriangles<CornerMatrices>,  accumulateTriangles<CornerMatrices>,
-    sumTriangles<IndexedCorners>,  accumulateTriangles<IndexedCorners>,
-    sumTriangles<ScreenedCorners>, convertGradients,
-    convertAndProjectGradients};
+const PathPasses kPortablePasses = passesOf<PortablePath>();
 #else
-const PathPasses kPortablePasses = {
-    straightforward::sumTriangles,
-    straightforward::accumulateTriangles,
-    straightforward::sumMeshTriangles,
-    straightforward::accumulateMeshTriangles,
-    straightforward::sumScreenedMeshTriangles,
-    straightforward::convertGradients,
-    straightforward::convertAndProjectGradients};
+const PathPasses kPortablePasses = passesOf<StraightforwardPath>();
 #endif
 
 } // namespace detail

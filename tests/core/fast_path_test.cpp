@@ -4,8 +4,8 @@
 // Inputs are chosen to reach every lane of a vector and the scalar
 // remainder, shared and repeated vertex numbers, and the values at which the
 // AVX2 path must leave its FMA division for the hardware one.
-#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
+#include "core/testing/evaluation_paths.h"
 #include "tests/support/bits.h"
 #include "tests/support/evaluations.h"
 #include "tests/support/meshes.h"
@@ -213,6 +213,40 @@ TEST(PathBits, MatchWhereCoordinatesLieJustBelowTheExactDivision) {
   expectSameResults(cases);
   for (const CornerMatrices &c : cases)
     expectSameTrianglePass(c);
+}
+
+// Tiny tetrahedra from 2^-140, the bottom of the range of the exact FMA
+// division, down to 2^-210: the corners of each lie within 64 ulps of one
+// point, coordinate a being +-2^(e_a) (1 + k 2^-52) with e_a in e .. e + 3,
+// so that the normal cancels to about 2^(2e - 92) and, from about 2^-184
+// down, some quotients come out subnormal, where the FMA division can round
+// twice. A guard lowered to 2^-190 let several of them through.
+std::vector<CornerMatrices> aroundTheDivisionRange() {
+  Random random = support::seededRandom(31);
+  std::vector<CornerMatrices> cases;
+  for (int e = -210; e <= -140; ++e)
+    for (int j = 0; j < 3; ++j) {
+      double sign[3];
+      int exponent[3];
+      for (int a = 0; a < 3; ++a) {
+        sign[a] = random.below(2) != 0 ? 1.0 : -1.0;
+        exponent[a] = e + random.below(4);
+      }
+      support::Mesh tetra = support::makeTetra();
+      for (support::Vec3 &p : tetra.verts)
+        for (int a = 0; a < 3; ++a)
+          p[a] = std::ldexp(sign[a] * (1.0 + random.below(64) * 0x1p-52),
+                            exponent[a]);
+      char name[64];
+      std::snprintf(name, sizeof name, "tetrahedron %d near 2^%d", j, e);
+      cases.push_back(support::expand(
+          tetra, support::randomDirections(tetra.V(), random), name));
+    }
+  return cases;
+}
+
+TEST(PathBits, MatchOnTinyTetrahedraAroundTheExactDivisionRange) {
+  expectSameResults(aroundTheDivisionRange());
 }
 
 // Where one operation meets two NaNs, IEEE 754 leaves open which one it

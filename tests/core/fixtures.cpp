@@ -1,6 +1,6 @@
 #include "tests/core/fixtures.h"
 
-#include "core/evaluation_paths.h"
+#include "core/testing/evaluation_paths.h"
 #include "tests/support/evaluations.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #ifndef SOLIDPROPS_TESTS_CORE_FIXTURES_H
 #define SOLIDPROPS_TESTS_CORE_FIXTURES_H
 
+#include "core/front_end_hooks.h"
 #include "core/mass_properties.h"
 #include "core/mass_properties_internal.h"
 #include "tests/support/bits.h"

@@ -3,7 +3,7 @@
 // the reference point added back to the centroid; the default reference
 // point; the screened pass that checks F as it reads it; the finite-vertex
 // check and the scan of the whole vertex list.
-#include "core/evaluation_paths.h"
+#include "core/testing/evaluation_paths.h"
 #include "tests/core/fixtures.h"
 #include "tests/support/evaluations.h"
 

@@ -1,6 +1,9 @@
 // checkSurfaceClosure: the edge counts and the first edge of each class on
 // surfaces with known defects, and against a plain map of edges on shuffled
-// meshes and random face soups; the quick balance test of each path.
+// meshes and random face soups; the quick balance test of each path, its
+// field arithmetic against plain residues, and faces that cancelled the sum
+// it replaced.
+#include "core/edge_balance.h"
 #include "tests/core/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +331,125 @@ TEST(SurfaceClosure, RandomFaceSoupsMatchTheMapOfEdges) {
               describe(referenceClosure(faces)));
     EXPECT_EQ(balanced(faces, nv), referenceBalanced(faces));
   }
+}
+
+// The first defect of each class among the uses of a vertex in thousands of
+// faces, whose block is sorted in place: the uses from the part of the
+// block beyond its first vertex's share are moved in front, so that an
+// edge's later rows come before its lowest. Rows: 100 faces of hub 2, the
+// faces of hub 1 with (1 6 7) and (1 14 15) first and (1 7 8) and the
+// reversed (1 16 15) last, the rest of hub 2, then a fin on edge 1-7.
+TEST(SurfaceClosure, NamesTheFirstDefectAmongManyUses) {
+  constexpr int kRing = 1100, nv = kRing + 3; // > 4096 uses in block 0
+  const auto ring = [](int i) { return 3 + (i + kRing) % kRing; };
+  std::vector<Face> hub1, hub2;
+  for (int i = 0; i < kRing; ++i) {
+    hub1.push_back({1, ring(i), ring(i + 1)});
+    hub2.push_back({2, ring(i + 1), ring(i)});
+  }
+  const auto moveTo = [&](Face f, std::size_t place) {
+    hub1.erase(std::find(hub1.begin(), hub1.end(), f));
+    hub1.insert(hub1.begin() + static_cast<std::ptrdiff_t>(place), f);
+  };
+  moveTo({1, 6, 7}, 0);
+  moveTo({1, 14, 15}, 1);
+  moveTo({1, 7, 8}, hub1.size() - 1);
+  moveTo({1, 15, 16}, hub1.size() - 1);
+  hub1.back() = {1, 16, 15};
+  std::vector<Face> faces(hub2.begin(), hub2.begin() + 100);
+  faces.insert(faces.end(), hub1.begin(), hub1.end());
+  faces.insert(faces.end(), hub2.begin() + 100, hub2.end());
+  faces.push_back({1, 7, nv});
+  const SurfaceClosure c = check(faces, nv);
+  EXPECT_EQ(describe(c), describe(referenceClosure(faces)));
+  // (1 6 7) in row 100 holds 7 -> 1 at its third corner; (2 16 15) in row
+  // 12 holds 16 -> 15, as the reversed (1 16 15) does.
+  EXPECT_EQ(describe(c.firstOverSharedEdge), describe(FaceEdge{100, 2, 7, 1}));
+  EXPECT_EQ(describe(c.firstSameWoundPair), describe(FaceEdge{12, 1, 16, 15}));
+  EXPECT_EQ(describe(c.firstBoundaryEdge),
+            describe(FaceEdge{2 * kRing, 1, 7, nv}));
+}
+
+// Where the uses of a block sorted in place arrive out of row order, so
+// that an edge is met first at a later row than its lowest. Row 0 is
+// (5 3 2), then a cone of hub 1 on the ring 33 .. 2082, then the fin
+// (1 34 40) and (40 2 5): block 0 (vertices 1 to 32) holds the hub's 4102
+// uses and 6 others. The sort into place carries 5 -> 3 from position 0 to
+// the start of vertex 3's share, whose use there, 2 -> 5 of the last row,
+// goes to the start of vertex 2's share; the hub's uses that end the block,
+// the fin's among them, fill positions 0 to 2 before the hub's others. So
+// the hub's over-shared edge 1-34 is met first in row 2051, not row 1, and
+// vertex 2's same-wound pair 2-5 (few uses) in row 2052, not row 0.
+TEST(SurfaceClosure, NamesTheLowestRowOfAnEdgeMetLateInItsBlock) {
+  constexpr int kRing = 2050, nv = 32 + kRing;
+  std::vector<Face> faces = {{5, 3, 2}};
+  for (int i = 0; i < kRing; ++i)
+    faces.push_back({1, 33 + i, 33 + (i + 1) % kRing});
+  faces.push_back({1, 34, 40});
+  faces.push_back({40, 2, 5});
+  const SurfaceClosure c = check(faces, nv);
+  EXPECT_EQ(describe(c), describe(referenceClosure(faces)));
+  EXPECT_EQ(describe(c.firstOverSharedEdge), describe(FaceEdge{1, 2, 34, 1}));
+  EXPECT_EQ(describe(c.firstSameWoundPair), describe(FaceEdge{0, 2, 2, 5}));
+}
+
+// Plain residues: each factor reduced with %, each product in 128 bits.
+std::uint64_t residueProduct(const std::vector<Face> &faces, std::uint64_t z,
+                             bool reversed) {
+  constexpr unsigned __int128 p = detail::kBalancePrime;
+  unsigned __int128 product = 1;
+  for (const Face &f : faces)
+    for (int k = 0; k < 3; ++k) {
+      const std::uint64_t t = static_cast<std::uint64_t>(f[k]),
+                          u = static_cast<std::uint64_t>(f[(k + 1) % 3]);
+      const std::uint64_t from = reversed ? u : t, to = reversed ? t : u;
+      product = product * ((z + from * (1u << 27) + to) % p) % p;
+    }
+  return static_cast<std::uint64_t>(product);
+}
+
+// The lazily reduced products are the residues, at the ends of the range of
+// the point and with the largest vertex numbers, where a fold that lets a
+// value grow past its bound would wrap.
+TEST(EdgeBalance, ProductsAreThePlainResidues) {
+  SCOPED_TRACE(seedNote());
+  Random rng = seededRandom(1205);
+  const int top = static_cast<int>(kMaxVertexCount);
+  for (std::uint64_t z :
+       {std::uint64_t{0}, std::uint64_t{1}, detail::kBalancePointBound - 1,
+        detail::drawEntropyWord() >> 5}) {
+    std::vector<Face> faces;
+    for (int i = 0; i < 300; ++i)
+      faces.push_back({rng.between(top - 3, top), rng.between(1, top),
+                       rng.between(top - 3, top)});
+    detail::EdgeBalance b = {z, 1, 1}, other = {z, 1, 1};
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      (i % 3 == 0 ? other : b)
+          .addFace(static_cast<std::uint64_t>(faces[i][0]),
+                   static_cast<std::uint64_t>(faces[i][1]),
+                   static_cast<std::uint64_t>(faces[i][2]));
+    b.merge(other);
+    EXPECT_EQ(detail::reduceBalance(b.up), residueProduct(faces, z, false));
+    EXPECT_EQ(detail::reduceBalance(b.down), residueProduct(faces, z, true));
+  }
+}
+
+// Faces whose codes agreed in their low 22 bits added nothing to the sum
+// modulo 2^64 that the quick test used to be, whatever the rest of the list.
+TEST(EdgeBalance, FacesThatCancelledTheOldSumAreUnbalanced) {
+  std::vector<Face> torus = makeTorus(240, 300, 3.0, 1.0).faces; // 72,000
+  ASSERT_TRUE(balanced(torus, 72000));
+  torus.push_back({46232, 49815, 70841});
+  EXPECT_FALSE(balanced(torus, 72000));
+  EXPECT_EQ(check(torus, 72000).boundaryEdges, 3);
+
+  // A tetrahedron on 3153, 20547, 46261 and 1 without (3153 20547 46261).
+  const std::vector<Face> open = {
+      {3153, 1, 20547}, {20547, 1, 46261}, {46261, 1, 3153}};
+  EXPECT_FALSE(balanced(open, 46261));
+  std::vector<Face> closed = open;
+  closed.push_back({3153, 20547, 46261});
+  EXPECT_TRUE(balanced(closed, 46261));
 }
 
 } // namespace

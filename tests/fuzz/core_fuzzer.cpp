@@ -16,9 +16,9 @@
 //     match any NaN), for the reference, portable and AVX2 paths, the paths
 //     the dispatch picks, and the one- and two-result operations.
 // Any failure aborts with a message; libFuzzer keeps the input.
-#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
 #include "core/mass_properties_internal.h"
+#include "core/testing/evaluation_paths.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/guarded_buffer.h"
 #include "tests/support/evaluations.h"

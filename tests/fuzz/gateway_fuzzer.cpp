@@ -20,8 +20,8 @@
 // kElementLimit elements, as a host out of memory does, and an input that a
 // real host would hold but the stand-in cannot (more than kBackedRows rows
 // that the gateway would read) is skipped.
-#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
+#include "core/testing/evaluation_paths.h"
 #include "host/mex_api.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/gateway_args.h"

@@ -14,7 +14,9 @@
 //     straightforward corner form on the corners of V - O with O added back
 //     to the centroid (mesh_calls.h); an accepted closure check, and the
 //     report, give the report of the core's checkSurfaceClosure, or 0 x 0
-//     for quick = 1 (checkClosure = 0 or 1) on balanced edges;
+//     for quick = 1 (checkClosure = 0 or 1) on balanced edges, which the
+//     model counts exactly by sorting the edges (mesh_calls.h), not with
+//     the gateway's quick test;
 //   - the inputs are never changed and the host records no misuse.
 // Inputs that a real host would hold but the stand-in cannot (vertex or face
 // lists longer than kBackedRows that the gateway reads) are skipped, and so

@@ -1,6 +1,6 @@
 function status = check_build_script(root, built)
 % CHECK_BUILD_SCRIPT  Runs toolbox/build_solidprops in a copy of the sources.
-%   STATUS = CHECK_BUILD_SCRIPT(ROOT, BUILT) copies core, host and toolbox
+%   STATUS = CHECK_BUILD_SCRIPT(ROOT, BUILT) copies core, host, toolbox and cmake
 %   of the source tree ROOT to a temporary folder, builds the extension there
 %   with build_solidprops, and checks that it gives the bits of the extension
 %   in the folder BUILT. Prints 'N passed, M failed'; returns 0 when all
@@ -8,7 +8,7 @@ function status = check_build_script(root, built)
 copy = tempname();
 mkdir(copy);
 cleanup = onCleanup(@() remove_folder(copy));
-for part = {'core', 'host', 'toolbox'}
+for part = {'core', 'host', 'toolbox', 'cmake'}
   copyfile(fullfile(root, part{1}), fullfile(copy, part{1}));
 end
 

@@ -20,7 +20,7 @@ TEST(GatewayChecks, CountLimitsSitAtTheLargestSupportedCounts) {
   // 30 V of the largest V still fits a signed 32-bit count.
   EXPECT_LE(30 * std::int64_t{71582788}, std::int64_t{2147483647});
   EXPECT_GT(30 * std::int64_t{71582789}, std::int64_t{2147483647});
-  EXPECT_EQ(lowCount((mwSize{1} << 32) + 12), 12);
+  EXPECT_EQ(lowCount((HostSize{1} << 32) + 12), 12);
   EXPECT_EQ(lowCount(2147483647u), 2147483647);
 }
 
@@ -67,7 +67,7 @@ TEST(GatewayChecks, MessagesCarryNoFormatDirectives) {
   EXPECT_EQ(std::string(text), "T(2147483647,3) is -0; vertex numbers must be "
                                "whole numbers from 1 to 71582788, the row "
                                "count of D.");
-  formatTriangleCountMessage(~mwSize{0}, text, sizeof text);
+  formatTriangleCountMessage(~HostSize{0}, text, sizeof text);
   EXPECT_EQ(std::string(text).find('%'), std::string::npos);
   EXPECT_NE(std::string(text).find("18446744073709551615 rows"),
             std::string::npos);

@@ -10,8 +10,19 @@ namespace {
 
 constexpr std::int64_t kDefaultElementLimit = std::int64_t{1} << 28;
 
+// Bytes after each block of mxMalloc that the gateway must not write, and
+// the pattern that fills a new block and its guard.
+constexpr std::size_t kScratchGuard = 64;
+constexpr unsigned char kScratchFill = 0xa5;
+
+struct ScratchBlock {
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t size;
+};
+
 struct HostState {
   std::vector<std::unique_ptr<mxArray>> arrays;
+  std::vector<ScratchBlock> scratch;
   std::vector<CallRecord> log;
   std::vector<std::string> faults;
   std::int64_t elementLimit = kDefaultElementLimit;
@@ -46,6 +57,18 @@ void checkLive(const mxArray *array, const char *call) {
     fault(std::string(call) + " on a destroyed array");
 }
 
+// Frees every block of mxMalloc, as a host does when the call ends, and
+// records a write past the end of one.
+void freeScratch() {
+  for (const ScratchBlock &block : state().scratch)
+    for (std::size_t b = 0; b < kScratchGuard; ++b)
+      if (block.bytes[block.size + b] != kScratchFill) {
+        fault("scratch of mxMalloc written past its end");
+        break;
+      }
+  state().scratch.clear();
+}
+
 mxArray *adopt(mxArray array) {
   state().arrays.push_back(std::make_unique<mxArray>(std::move(array)));
   return state().arrays.back().get();
@@ -69,6 +92,7 @@ bool holdsNumbers(ArrayClass arrayClass) {
 void resetHost() {
   HostState &host = state();
   host.arrays.clear();
+  host.scratch.clear();
   host.log.clear();
   host.faults.clear();
   host.elementLimit = kDefaultElementLimit;
@@ -106,8 +130,10 @@ GatewayOutcome callGateway(Gateway gateway, int nlhs, mxArray *plhs[], int nrhs,
   try {
     gateway(nlhs, plhs, nrhs, prhs);
   } catch (const HostError &error) {
+    freeScratch();
     return {true, error};
   }
+  freeScratch();
   return {false, {}};
 }
 
@@ -190,6 +216,30 @@ void mxDestroyArray(mxArray *array) {
     fault("mxDestroyArray on a destroyed array");
   else
     array->destroyed = true;
+}
+
+void *mxMalloc(std::size_t bytes) {
+  using namespace solidprops::standin;
+  if (bytes > static_cast<std::size_t>(state().elementLimit) * sizeof(double))
+    throw HostError{"standin:outOfMemory", "out of memory"};
+  // Filled, so that a read of what the gateway never wrote shows.
+  ScratchBlock block{std::make_unique<unsigned char[]>(bytes + kScratchGuard),
+                     bytes};
+  std::memset(block.bytes.get(), kScratchFill, bytes + kScratchGuard);
+  state().scratch.push_back(std::move(block));
+  return state().scratch.back().bytes.get();
+}
+
+void mxFree(void *pointer) {
+  using namespace solidprops::standin;
+  auto &blocks = state().scratch;
+  for (auto it = blocks.begin(); it != blocks.end(); ++it)
+    if (it->bytes.get() == pointer) {
+      blocks.erase(it);
+      return;
+    }
+  if (pointer != nullptr)
+    fault("mxFree of memory the host did not give");
 }
 
 bool mxIsDouble(const mxArray *array) {

@@ -14,7 +14,11 @@
 //     it returning; callGateway catches it (everything is C++ with
 //     exceptions, so unwinding through the extern "C" frames is defined);
 //   - misuse of an array (data of a destroyed or refused array, destroying
-//     twice or what it did not create) is recorded in hostFaults().
+//     twice or what it did not create) is recorded in hostFaults();
+//   - mxMalloc fills its blocks with a pattern, guards the bytes after each,
+//     refuses more than the element limit's bytes as the host's own error,
+//     and frees every block when callGateway returns, as a host frees them
+//     when the call ends; a write past a block is a fault.
 // Arrays live until resetHost(), destroyed ones too (flagged), so that tests
 // can still look at a pointer the gateway destroyed.
 //

@@ -17,13 +17,16 @@ endfunction()
 
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
 
-# The files a user gets; of the core's headers only the public one.
+# The files a user gets; of the core's headers only the public ones.
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
 string(REPLACE ";" "\n  " listing "${installed}")
 message(STATUS "installed:\n  ${listing}")
 foreach(pattern
     "^include/solidprops/core/mass_properties\\.h$"
+    "^include/solidprops/core/mesh_operation\\.h$"
+    "^include/solidprops/core/records\\.h$"
+    "^include/solidprops/core/surface_closure\\.h$"
     "^lib[^/]*/libsolidprops_core\\.a$"
     "^lib[^/]*/cmake/solidprops/solidpropsConfig\\.cmake$"
     "^lib[^/]*/cmake/solidprops/solidpropsConfigVersion\\.cmake$"
@@ -39,7 +42,8 @@ foreach(pattern
   endif()
 endforeach()
 foreach(file IN LISTS installed)
-  if(file MATCHES "\\.h$" AND NOT file STREQUAL "include/solidprops/core/mass_properties.h")
+  if(file MATCHES "\\.h$" AND NOT file MATCHES
+     "^include/solidprops/core/(mass_properties|mesh_operation|records|surface_closure)\\.h$")
     message(FATAL_ERROR "an internal header was installed: ${file}")
   endif()
 endforeach()

@@ -4,9 +4,9 @@
 // vertex V at column 3(V - 1) and touch nothing else. grads is a 16 GiB
 // mapping that reserves no memory; only the pages of the blocks that the
 // triangles name become resident, and mincore shows which did.
-#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
 #include "core/mass_properties_internal.h"
+#include "core/testing/evaluation_paths.h"
 #include "tests/support/evaluations.h"
 #include "tests/support/meshes.h"
 

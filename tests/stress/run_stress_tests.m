@@ -1,7 +1,10 @@
 function status = run_stress_tests(mode)
 % RUN_STRESS_TESTS  Many calls of solidprops in one host process.
-%   STATUS = RUN_STRESS_TESTS() calls solidprops over and over on meshes from
-%   4 to 4,000,000 triangles, with 0 to 3 outputs, and after every call one
+%   STATUS = RUN_STRESS_TESTS() first computes a call with 2^23 vertices
+%   (grads of 2 GB) in full and checks that it raises the virtual peak of
+%   the process (VmPeak) by no more than its results and their copies: an
+%   allocation larger than what is written shows there alone. Then it calls
+%   solidprops over and over on meshes from 4 to 4,000,000 triangles, with 0 to 3 outputs, and after every call one
 %   of the refused calls of SOLIDPROPS_REFUSED_CASES, in turn; then, on the
 %   same meshes as vertex and face lists, solidpropsMesh and
 %   solidpropsMeshMex in turn, each followed by one of the refused calls of
@@ -12,7 +15,9 @@ function status = run_stress_tests(mode)
 %   first two rounds, the warm-up, to the end of the last. Then it checks the
 %   vertex count limit: D of 71,582,789 rows (1.7 GB) is refused, D of
 %   71,582,788 rows is accepted for props alone, and a call with 2^23
-%   vertices (grads of 2 GB) is computed in full.
+%   vertices (grads of 2 GB) is computed in full, with the virtual peak of
+%   the process (VmPeak) raised by no more than its results and their
+%   copies.
 %   STATUS = RUN_STRESS_TESTS('small') keeps to the meshes of at most 96
 %   triangles and two rounds, with no memory or limit checks: for running
 %   under memcheck.
@@ -40,6 +45,9 @@ if full
 else
   meshes(:, 3) = {5};
   rounds = 2;
+end
+if full
+  r = check_many_vertices(r);
 end
 cases = solidprops_refused_cases();
 nextCase = 1;
@@ -101,7 +109,7 @@ for round = 1:rounds
     % take their memory (an unsettled first round left the .oct, whose
     % results come from that library, 20 MB apart from one round to the
     % next, the same level again and again).
-    rssWarm = max([rssWarm, resident_kb()]);
+    rssWarm = max([rssWarm, status_kb('VmRSS')]);
   end
 end
 
@@ -115,7 +123,7 @@ for c = 1:size(meshCases, 1)
 end
 
 if full
-  rssEnd = resident_kb();
+  rssEnd = status_kb('VmRSS');
   % A round's allocations are freed when it ends; what stays is the host's
   % own caching. A leak of one result of the largest mesh would be 160 MB.
   toleranceKb = 16 * 1024;
@@ -182,8 +190,44 @@ else
 end
 end
 
+% The first large call of the run, while the process's virtual peak is
+% still that of its start: 2^23 vertices (grads of 2 GB) computed in full,
+% raising the peak by no more than the results and their copies.
+function r = check_many_vertices(r)
+cube = host_test_mesh('cube');
+[p8, g8, d8] = solidprops(cube{:});
+r.calls = r.calls + 1;
+V = 2^23;
+args = cube;
+args{5} = [cube{5}; ones(V - 8, 3)];
+peakBefore = status_kb('VmPeak');
+[p, g, d] = solidprops(args{:});
+peakAfter = status_kb('VmPeak');
+r.calls = r.calls + 1;
+% The call maps its results and, in a MEX host, Octave's copies of them.
+% The resident size tells nothing of an allocation larger than what is
+% written; the virtual peak does, while nothing larger came before.
+resultsKb = ceil(8 * (numel(p) + numel(g) + numel(d)) / 1024);
+allowedKb = 2 * resultsKb + 1024 * 1024;
+r = expect_true(r, peakAfter - peakBefore <= allowedKb, ...
+           '2^23 vertices: virtual peak', ...
+           sprintf('grew by %d kB, results of %d kB (at most %d kB)', ...
+                   peakAfter - peakBefore, resultsKb, allowedKb));
+fprintf('2^23 vertices: virtual peak grew by %d kB for results of %d kB\n', ...
+        peakAfter - peakBefore, resultsKb);
+r = expect_true(r, isequal(size(g), [10, 3 * V]) && isequal(size(d), [10, V]), ...
+           '2^23 vertices: result sizes');
+r = expect_true(r, same_bits(p, p8) && same_bits(g(:, 1:24), g8) && ...
+           same_bits(d(:, 1:8), d8), ...
+           '2^23 vertices: the cube''s vertices as with 8');
+r = expect_true(r, ~any(any(g(:, 25:end))) && ~any(any(d(:, 9:end))), ...
+           '2^23 vertices: unused vertices are zero');
+clear p g d args
+end
+
 % The largest counts this machine can hold: D of kMaxVertexCount + 1 rows is
-% refused before any result exists, and 2^23 vertices are computed.
+% refused before any result exists, D of kMaxVertexCount rows accepted for
+% props alone.
 function [r, byId] = check_large_counts(r, byId)
 empty = zeros(0, 3);
 try
@@ -199,24 +243,11 @@ r.refusedCalls = r.refusedCalls + 1;
 byId.solidprops_tooManyVertices = 1;
 
 cube = host_test_mesh('cube');
-[p8, g8, d8] = solidprops(cube{:});
+p8 = solidprops(cube{:});
 % At the limit itself props alone are computed: they need no grads.
 p = solidprops(cube{1:4}, zeros(71582788, 3));
 r.calls = r.calls + 2;
 r = expect_true(r, same_bits(p, p8), 'D with 71582788 rows, props only');
-clear p
-V = 2^23;
-args = cube;
-args{5} = [cube{5}; ones(V - 8, 3)];
-[p, g, d] = solidprops(args{:});
-r.calls = r.calls + 1;
-r = expect_true(r, isequal(size(g), [10, 3 * V]) && isequal(size(d), [10, V]), ...
-           '2^23 vertices: result sizes');
-r = expect_true(r, same_bits(p, p8) && same_bits(g(:, 1:24), g8) && ...
-           same_bits(d(:, 1:8), d8), ...
-           '2^23 vertices: the cube''s vertices as with 8');
-r = expect_true(r, ~any(any(g(:, 25:end))) && ~any(any(d(:, 9:end))), ...
-           '2^23 vertices: unused vertices are zero');
 end
 
 % A torus about the z axis (radii 3 and 1) of n x m quadrilaterals, each as
@@ -249,9 +280,10 @@ V(T(:, 3), :) = P3;
 mesh = {V, T, D};
 end
 
-function kb = resident_kb()
+% A size in kB from /proc/self/status: VmRSS, VmPeak, VmSize.
+function kb = status_kb(field)
 status = fileread('/proc/self/status');
-tok = regexp(status, 'VmRSS:\s*(\d+)\s*kB', 'tokens', 'once');
+tok = regexp(status, [field ':\s*(\d+)\s*kB'], 'tokens', 'once');
 kb = str2double(tok{1});
 end
 

@@ -7,8 +7,8 @@
 #ifndef SOLIDPROPS_TESTS_SUPPORT_EVALUATIONS_H
 #define SOLIDPROPS_TESTS_SUPPORT_EVALUATIONS_H
 
-#include "core/evaluation_paths.h"
 #include "core/mass_properties.h"
+#include "core/testing/evaluation_paths.h"
 #include "tests/support/meshes.h"
 
 #include <string>

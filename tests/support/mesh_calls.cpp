@@ -2,6 +2,7 @@
 
 #include "tests/support/random.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -206,10 +207,24 @@ std::vector<ClosureInputs> acceptedClosureInputs() {
   return all;
 }
 
+bool isBalancedExactly(const std::vector<double> &F, int N) {
+  std::vector<std::pair<double, double>> edges, reversed;
+  const auto n = static_cast<std::size_t>(N);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double t = F[i + k * n], u = F[i + (k + 1) % 3 * n];
+      edges.push_back({t, u});
+      reversed.push_back({u, t});
+    }
+  std::sort(edges.begin(), edges.end());
+  std::sort(reversed.begin(), reversed.end());
+  return edges == reversed;
+}
+
 std::vector<double> expectedClosureReport(const std::vector<double> &F, int N,
                                           std::int32_t nv, bool quick) {
   const ConstColumnMatrix faces{N, 3, F.data()};
-  if (quick && hasBalancedEdges(faces))
+  if (quick && isBalancedExactly(F, N))
     return {};
   void *scratch = std::malloc(surfaceClosureScratchSize(N, nv));
   const SurfaceClosure c = checkSurfaceClosure(faces, nv, scratch);

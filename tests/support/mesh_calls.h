@@ -61,8 +61,14 @@ std::vector<ArgSpec> closureArgs(const ClosureInputs &in);
 /// forms and with quick = 0 and 1.
 std::vector<ClosureInputs> acceptedClosureInputs();
 
+/// Whether the directed edges of F (N x 3, column-major) sorted equal their
+/// reverses sorted: every edge used as often one way as the other, counted
+/// exactly and without the core's quick test.
+bool isBalancedExactly(const std::vector<double> &F, int N);
+
 /// report = solidpropsMeshMex(F, nv[, quick]) from the core's closure check:
-/// 1 x 14, or with quick = 1 on balanced edges 0 x 0 (an empty vector).
+/// 1 x 14, or with quick = 1 on balanced edges (isBalancedExactly) 0 x 0 (an
+/// empty vector).
 std::vector<double> expectedClosureReport(const std::vector<double> &F, int N,
                                           std::int32_t nv, bool quick);
 

@@ -70,21 +70,24 @@ r = expect_close(r, 'tolerance 1: rows are d trace(J) / 3', dMoments, repmat(tra
 % Groups are pairwise within TOL * max|moment|. With TOL = 1e-8 a chain
 % of gaps of about 0.9e-8 (its ends 1.8e-8 apart) splits: the closer pair
 % is repeated, a tie goes to the lower pair; ends within TOL join all
-% three. A diagonal J keeps the moments exact; each row of a group's
-% derivatives is the mean of its diagonal rows of grads.
+% three; for negative moments TOL is taken of the largest magnitude, 1,
+% not of the largest moment, -0.2. A diagonal J keeps the moments exact;
+% each row of a group's derivatives is the mean of its diagonal rows of
+% grads.
 grads = reshape(sin(1:50), 10, 5);
 cases = {[1, 1 + 0.9e-8, 1 + 1.7e-8], [1; 2; 2]; ...
          [1, 1 + 0.8e-8, 1 + 1.7e-8], [1; 1; 2]; ...
          [1, 1 + 2^-27, 1 + 2^-26], [1; 1; 2]; ...
          [1, 1 + 0.4e-8, 1 + 0.9e-8], [1; 1; 1]; ...
-         [1, 1 + 2e-8, 1 + 4e-8], [1; 2; 3]};
+         [1, 1 + 2e-8, 1 + 4e-8], [1; 2; 3]; ...
+         [-1, -1 + 0.6e-8, -0.2], [1; 1; 2]};
 for k = 1:size(cases, 1)
   [diagonal, group] = cases{k, :};
   counts = accumarray(group, 1);
   want = counts(group) > 1;
   props = [1; 0; 0; 0; diagonal(:); 0; 0; 0];
   [moments, ~, dMoments, repeated] = principalInertia(props, grads, 1e-8);
-  name = sprintf('moments %s with TOL 1e-8', mat2str(diagonal - 1, 3));
+  name = sprintf('moments %s above the first with TOL 1e-8', mat2str(diagonal - diagonal(1), 3));
   r = expect_true(r, isequal(moments, diagonal(:)) && isequal(repeated, want), ...
                   sprintf('%s: repeated %s', name, mat2str(repeated')));
   rows = grads(5:7, :);
@@ -102,14 +105,41 @@ end
 r = expect_true(r, isequal(flags, true(3, 1)) && isequal(size(none), [3 0]), ...
                 'cube: flags without grads');
 
+% A cube turned about a general axis: its moments are equal, but the
+% rounding of the turned corners and of eig leaves them a few eps apart,
+% which the default TOL (sqrt(eps), not eps) must still call repeated.
+for turn = {[3 1 -2], 0.4; [1 -2 0.5], 0.7; [3 1 -2], 2}'
+  [axis, angle] = turn{:};
+  [V, F] = toolbox_test_mesh('parallelepiped', rotation(axis, angle), [0.2 -0.1 0.3]);
+  [moments, ~, ~, flags] = principalInertia(solidpropsMesh(V, F));
+  name = sprintf('cube turned %g about %s', angle, mat2str(axis));
+  r = expect_close(r, [name ': moments'], moments, repmat(1/6, 3, 1), 1e-14);
+  r = expect_true(r, all(flags), [name ': repeated with the default TOL'], ...
+                  sprintf('moments 1/6 + %s eps', mat2str((moments' - 1/6) / eps, 3)));
+end
+
 % Inward winding negates J: the moments are negated and stay ascending.
 [V, F] = toolbox_test_mesh('parallelepiped', Q * diag(sides), [0 0 0]);
 moments = principalInertia(solidpropsMesh(V, F(:, [1 3 2])));
 r = expect_close(r, 'inward winding: negated moments, ascending', moments, [-6.5; -5; -2.5], 1e-14);
+% The bound on the gaps is TOL times the largest magnitude: the largest
+% moment of an inward surface is the one nearest 0, or a negative number.
+[V, F] = toolbox_test_mesh('parallelepiped', Q * diag([1 1 2]), [0.2 -0.1 0.3]);
+[moments, ~, ~, flags] = principalInertia(solidpropsMesh(V, F(:, [1 3 2])));
+r = expect_close(r, 'inward prism: negated moments', moments, [-5/6; -5/6; -1/3], 1e-14);
+r = expect_true(r, isequal(flags, [true; true; false]), 'inward prism: repeated moments flagged', ...
+                sprintf('repeated %s', mat2str(flags')));
 end
 
 function m = momentsAt(x, F)
 m = principalInertia(solidpropsMesh(reshape(x, 3, [])', F));
+end
+
+% The rotation by angle about axis (Rodrigues).
+function Q = rotation(axis, angle)
+a = axis(:) / norm(axis);
+K = [0 -a(3) a(2); a(3) 0 -a(1); -a(2) a(1) 0];
+Q = eye(3) + sin(angle) * K + (1 - cos(angle)) * K * K;
 end
 
 % Each moment of a group of repeated ones replaced by the group's mean.

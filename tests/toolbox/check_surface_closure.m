@@ -36,6 +36,24 @@ r = expect_error(r, 'open cube warns', @() solidpropsMesh(V, open), 1, ...
                  'solidprops:openSurface', '3 boundary edges');
 r = expect_error(r, 'reversed face warns', @() solidpropsMesh(V, reversed), 1, ...
                  'solidprops:openSurface', '3 pairs of faces wound the same way');
+% Triangles that added nothing to the quick test's former sum modulo 2^64:
+% on a closed torus of 72,000 vertices, and a tetrahedron missing one face.
+[i, j] = ndgrid(0:239, 0:299);
+at = @(a, b) mod(a(:), 240) * 300 + mod(b(:), 300) + 1;
+quads = [at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)];
+torusF = reshape(quads(:, [1 2 3 1 3 4])', 3, [])';
+k = (0:71999)';
+[theta, phi] = deal(2 * pi * floor(k / 300) / 240, 2 * pi * mod(k, 300) / 300);
+torusV = [(3 + cos(phi)) .* cos(theta), (3 + cos(phi)) .* sin(theta), sin(phi)];
+solidpropsMesh(torusV, torusF);
+r = expect_error(r, 'torus and a triangle whose codes collided', ...
+                 @() solidpropsMesh(torusV, [torusF; 46232 49815 70841]), 1, ...
+                 'solidprops:openSurface', '3 boundary edges');
+tetraV = zeros(46261, 3);
+tetraV([1 3153 20547 46261], :) = [0 0 1; 0 0 0; 1 0 0; 0 1 0];
+r = expect_error(r, 'tetrahedron missing a face whose codes collided', ...
+                 @() solidpropsMesh(tetraV, [3153 1 20547; 20547 1 46261; 46261 1 3153]), ...
+                 1, 'solidprops:openSurface', '3 boundary edges');
 [p1, g1] = solidpropsMesh(V, F);
 [p2, g2] = solidpropsMesh(V, F, 'CheckClosure', false);
 r = expect_true(r, isequal(typecast([p1; g1(:)], 'uint64'), ...

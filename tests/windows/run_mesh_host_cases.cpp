@@ -1,6 +1,6 @@
 #include "tests/windows/host_case_runner.h"
 
-#include "core/evaluation_paths.h"
+#include "core/testing/evaluation_paths.h"
 #include "tests/support/bits.h"
 #include "tests/support/evaluations.h"
 #include "tests/support/host_calls.h"

@@ -1,4 +1,4 @@
-#include "core/evaluation_paths.h"
+#include "core/testing/evaluation_paths.h"
 
 namespace solidprops {
 namespace {
@@ -42,6 +42,23 @@ const char *evaluationPathName(EvaluationPath path) {
   return "unknown";
 }
 
+namespace {
+
+void runCorners(EvaluationPath path, const ConstColumnMatrix &P1,
+                const ConstColumnMatrix &P2, const ConstColumnMatrix &P3,
+                const ConstColumnMatrix &T, const detail::Outputs &out) {
+  passesOf(path).runCorners({{P1, P2, P3, T}, out});
+}
+
+void runMesh(EvaluationPath path, const ConstVertexList &X,
+             const ConstColumnMatrix &F, const double O[3],
+             const detail::Outputs &out) {
+  passesOf(path).runMesh(
+      {X, columnMajorFaces(F), {O[0], O[1], O[2]}, out, nullptr});
+}
+
+} // namespace
+
 void computeMassPropertiesWith(EvaluationPath path, const ConstColumnMatrix &P1,
                                const ConstColumnMatrix &P2,
                                const ConstColumnMatrix &P3,
@@ -50,8 +67,8 @@ void computeMassPropertiesWith(EvaluationPath path, const ConstColumnMatrix &P1,
                                const ColumnMatrix &props,
                                const ColumnMatrix &grads,
                                const ColumnMatrix &dirDerivs) {
-  detail::runPipeline(passesOf(path), {P1, P2, P3}, T, D, props, grads,
-                      dirDerivs);
+  runCorners(path, P1, P2, P3, T,
+             {WantedResults::all, D, props, grads, dirDerivs});
 }
 
 void computeMassPropertiesOnlyWith(EvaluationPath path,
@@ -59,7 +76,8 @@ void computeMassPropertiesOnlyWith(EvaluationPath path,
                                    const ConstColumnMatrix &P2,
                                    const ConstColumnMatrix &P3,
                                    const ColumnMatrix &props) {
-  detail::runPropsPipeline(passesOf(path), {P1, P2, P3}, props);
+  runCorners(path, P1, P2, P3, {0, 3, nullptr},
+             {WantedResults::props, {}, props, {}, {}});
 }
 
 void computeMassPropertiesAndGradientsWith(EvaluationPath path,
@@ -69,16 +87,15 @@ void computeMassPropertiesAndGradientsWith(EvaluationPath path,
                                            const ConstColumnMatrix &T,
                                            const ColumnMatrix &props,
                                            const ColumnMatrix &grads) {
-  detail::runPropsAndGradientsPipeline(passesOf(path), {P1, P2, P3}, T, props,
-                                       grads);
+  runCorners(path, P1, P2, P3, T,
+             {WantedResults::propsAndGradients, {}, props, grads, {}});
 }
 
 void computeMeshMassPropertiesWith(
     EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const ConstColumnMatrix &D, const double O[3], const ColumnMatrix &props,
     const ColumnMatrix &grads, const ColumnMatrix &dirDerivs) {
-  detail::runMeshPipeline(passesOf(path), detail::meshCornersOf(X, F, O), D,
-                          props, grads, dirDerivs);
+  runMesh(path, X, F, O, {WantedResults::all, D, props, grads, dirDerivs});
 }
 
 void computeMeshMassPropertiesOnlyWith(EvaluationPath path,
@@ -86,28 +103,46 @@ void computeMeshMassPropertiesOnlyWith(EvaluationPath path,
                                        const ConstColumnMatrix &F,
                                        const double O[3],
                                        const ColumnMatrix &props) {
-  detail::runMeshPropsPipeline(passesOf(path), detail::meshCornersOf(X, F, O),
-                               props);
+  runMesh(path, X, F, O, {WantedResults::props, {}, props, {}, {}});
 }
 
 void computeMeshMassPropertiesAndGradientsWith(
     EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const double O[3], const ColumnMatrix &props, const ColumnMatrix &grads) {
-  detail::runMeshPropsAndGradientsPipeline(
-      passesOf(path), detail::meshCornersOf(X, F, O), props, grads);
+  runMesh(path, X, F, O,
+          {WantedResults::propsAndGradients, {}, props, grads, {}});
+}
+
+void computeMeshWith(EvaluationPath path, const ConstVertexList &X,
+                     const ConstFaceList &F, const ConstColumnMatrix &D,
+                     const double O[3], WantedResults wanted,
+                     const MeshResults &out) {
+  passesOf(path).runMesh({X,
+                          F,
+                          {O[0], O[1], O[2]},
+                          {wanted, D, out.props, out.grads, out.dirDerivs},
+                          nullptr});
 }
 
 FaceListScreen computeScreenedMeshMassPropertiesOnlyWith(
     EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const double O[3], const ColumnMatrix &props, bool testEdges) {
-  return detail::runScreenedMeshPropsPipeline(passesOf(path), X, F, O, props,
-                                              testEdges);
+  return detail::runScreenedMeshProps(passesOf(path), X, columnMajorFaces(F), O,
+                                      props, testEdges);
+}
+
+FaceListScreen
+computeScreenedMeshWith(EvaluationPath path, const ConstVertexList &X,
+                        const ConstFaceList &F, const double O[3],
+                        const ColumnMatrix &props, bool testEdges) {
+  return detail::runScreenedMeshProps(passesOf(path), X, F, O, props,
+                                      testEdges);
 }
 
 void sumTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,
                       const ConstColumnMatrix &P2, const ConstColumnMatrix &P3,
                       RawMoments &raw) {
-  passesOf(path).sumTriangles({P1, P2, P3}, raw);
+  passesOf(path).sum({P1, P2, P3, {0, 3, nullptr}}, raw);
 }
 
 void accumulateTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,
@@ -115,19 +150,19 @@ void accumulateTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,
                              const ConstColumnMatrix &P3,
                              const ConstColumnMatrix &T, RawMoments &raw,
                              const ColumnMatrix &grads) {
-  passesOf(path).accumulateTriangles({P1, P2, P3}, T, raw, grads);
+  passesOf(path).accumulate({P1, P2, P3, T}, raw, grads);
 }
 
 void convertGradientsWith(EvaluationPath path, const RawMoments &raw,
                           const ColumnMatrix &grads) {
-  passesOf(path).convertGradients(raw, grads);
+  passesOf(path).convert(raw, grads);
 }
 
 void convertAndProjectGradientsWith(EvaluationPath path, const RawMoments &raw,
                                     const ColumnMatrix &grads,
                                     const ConstColumnMatrix &D,
                                     const ColumnMatrix &dirDerivs) {
-  passesOf(path).convertAndProjectGradients(raw, grads, D, dirDerivs);
+  passesOf(path).convertAndProject(raw, grads, D, dirDerivs);
 }
 
 } // namespace solidprops

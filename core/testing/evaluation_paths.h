@@ -75,6 +75,17 @@ FaceListScreen computeScreenedMeshMassPropertiesOnlyWith(
     EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const double O[3], const ColumnMatrix &props, bool testEdges);
 
+/// The mesh pipeline over a face list of any numbering, checked entries.
+void computeMeshWith(EvaluationPath path, const ConstVertexList &X,
+                     const ConstFaceList &F, const ConstColumnMatrix &D,
+                     const double O[3], WantedResults wanted,
+                     const MeshResults &out);
+/// The screened props pass over a face list of any numbering.
+FaceListScreen
+computeScreenedMeshWith(EvaluationPath path, const ConstVertexList &X,
+                        const ConstFaceList &F, const double O[3],
+                        const ColumnMatrix &props, bool testEdges);
+
 void sumTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,
                       const ConstColumnMatrix &P2, const ConstColumnMatrix &P3,
                       RawMoments &raw);
