@@ -23,11 +23,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -548,10 +545,11 @@ py::object cornerMassProperties(const py::object &P1, const py::object &P2,
   }
   const std::int32_t V = view[4].rows;
 
+  // T as the 1-based face list it is to the core's face check.
   InvalidVertexNumber bad;
   {
     py::gil_scoped_release unlocked;
-    bad = findInvalidVertexNumber(view[3], V);
+    bad = findInvalidFace(columnMajorFaces(view[3]), V);
   }
   if (bad.found) {
     host::formatVertexNumberMessage(bad, V, message, sizeof message);
