@@ -5,6 +5,8 @@ autograd through the same formula written in torch.
 
     PYTHONPATH=build/release/python /usr/bin/python3 bench/python_bench.py
     ... --triangles 20000 --repeat 2      (the short run of ctest -L bench)
+    ... --faces int32                     (int32 faces, which are read in
+                                           place as int64 ones are)
 
 Prints the time per call (the least of --repeat rounds, the calls made in
 turn in each round) and the ratios. The mesh is a torus of --triangles
@@ -119,12 +121,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--triangles", type=int, default=1_000_000)
     parser.add_argument("--repeat", type=int, default=7)
+    parser.add_argument("--faces", choices=["int64", "int32"],
+                        default="int64")
     args = parser.parse_args()
     X, F = torus(args.triangles)
+    F = F.astype(args.faces)
     N = len(F)
     D = np.random.default_rng(0).standard_normal(X.shape)
-    print(f"torus: {N} triangles, {len(X)} vertices; least of {args.repeat} "
-          "rounds")
+    print(f"torus: {N} triangles, {len(X)} vertices, {args.faces} faces; "
+          f"least of {args.repeat} rounds")
 
     def row(name, seconds, reference=None):
         ratio = f"{reference / seconds:8.1f}x" if reference else ""
@@ -155,7 +160,7 @@ def main():
         return
     from solidprops.torch import mass_properties as torch_props
     weights = torch.linspace(1, 2, 10, dtype=torch.float64)
-    Ft = torch.from_numpy(F)
+    Ft = torch.from_numpy(F).long()  # torch indexes with int64 alone
 
     def autograd():
         x = torch.tensor(X, requires_grad=True)

@@ -21,23 +21,6 @@ using detail::withFaces;
 
 constexpr InvalidVertexNumber kNoInvalidFace = {false, -1, -1, 0.0};
 
-// The first entry, in row order and then corner order, that names no
-// vertex of nv. The extension's doubles take the chunked vector check of
-// input_checks.cpp; its answers are those of the loop.
-InvalidVertexNumber findInvalidFace(const ConstFaceList &F, std::int32_t nv) {
-  if (F.numbering == FaceNumbering::oneBasedDouble)
-    return findInvalidVertexNumber(
-        {F.rows, 3, static_cast<const double *>(F.data)}, nv);
-  return withFaces(F, [&](const auto &faces) {
-    for (std::ptrdiff_t i = 0; i < faces.rows(); ++i)
-      for (std::int32_t k = 0; k < 3; ++k)
-        if (!faces.isVertex(i, k, nv))
-          return InvalidVertexNumber{true, static_cast<std::int32_t>(i), k,
-                                     faces.value(i, k)};
-    return kNoInvalidFace;
-  });
-}
-
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The point of the edge products is drawn only when they are wanted: a draw
@@ -286,6 +269,22 @@ void computeMeshMassProperties(const MeshPlan &plan, const MeshResults &out,
        {O[0], O[1], O[2]},
        {request.wanted, D, out.props, out.grads, out.dirDerivs},
        nullptr});
+}
+
+// The extension's doubles take the chunked vector check of
+// input_checks.cpp; its answers are those of the loop.
+InvalidVertexNumber findInvalidFace(const ConstFaceList &F, std::int32_t nv) {
+  if (F.numbering == FaceNumbering::oneBasedDouble)
+    return findInvalidVertexNumber(
+        {F.rows, 3, static_cast<const double *>(F.data)}, nv);
+  return withFaces(F, [&](const auto &faces) {
+    for (std::ptrdiff_t i = 0; i < faces.rows(); ++i)
+      for (std::int32_t k = 0; k < 3; ++k)
+        if (!faces.isVertex(i, k, nv))
+          return InvalidVertexNumber{true, static_cast<std::int32_t>(i), k,
+                                     faces.value(i, k)};
+    return kNoInvalidFace;
+  });
 }
 
 // The older entry points.

@@ -112,6 +112,12 @@ MeshPlan planMeshMassProperties(const MeshRequest &request, void *scratch);
 void computeMeshMassProperties(const MeshPlan &plan, const MeshResults &out,
                                void *scratch);
 
+/// The face check of planMeshMassProperties on its own, for a front end
+/// that checks a face list without its vertices (before
+/// checkSurfaceClosure): the first entry, in row order and then corner
+/// order, that names no vertex of nv, reported as MeshPlan::invalidFace.
+InvalidVertexNumber findInvalidFace(const ConstFaceList &F, std::int32_t nv);
+
 } // namespace solidprops
 
 #endif // SOLIDPROPS_CORE_MESH_OPERATION_H

@@ -1,27 +1,30 @@
 // solidprops._core: the core's vertex-and-face and corner operations for
-// NumPy arrays. Every argument is tested here, in the order the gateways
-// test theirs, before any result exists; the core then runs without the GIL.
+// NumPy arrays. Every argument's count, dtype and shape is tested here, in
+// the order the gateways test theirs; the mesh form then hands its request
+// to the core's checked mesh operation, which tests the values, and words
+// its outcome. The core runs without the GIL.
 //
-// Layouts. The core reads column-major N x 3 doubles: a Fortran-ordered
-// float64 (N, 3) array is exactly that and is read in place; any other
-// layout or a float32 or integer array is copied once into a Fortran-ordered
-// float64 array. The core writes grads as a column-major 10 x 3V matrix,
-// which is the C-ordered array (V, 3, 10); it is returned, without a copy,
-// as its transposed view (10, V, 3), so that grads[q] has the shape of the
-// vertex list. dirDerivs, column-major 10 x V, is the Fortran-ordered
-// (10, V) array.
-#include "core/front_end_hooks.h"
+// Layouts. The vertex list is read in place when it is an aligned float64
+// array in C or Fortran order, the faces when they are an aligned int32 or
+// int64 array of any strides; other integer faces are converted once to
+// int64. The corner form's arguments, and directions, are column-major
+// N x 3 doubles: a Fortran-ordered float64 (N, 3) array is exactly that and
+// is read in place; any other layout or dtype is copied once into a
+// Fortran-ordered float64 array. The core writes grads as a column-major
+// 10 x 3V matrix, which is the C-ordered array (V, 3, 10); it is returned,
+// without a copy, as its transposed view (10, V, 3), so that grads[q] has
+// the shape of the vertex list. dirDerivs, column-major 10 x V, is the
+// Fortran-ordered (10, V) array.
 #include "core/mass_properties.h"
+#include "core/mesh_operation.h"
+#include "core/surface_closure.h"
 #include "host/gateway_checks.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -274,45 +277,35 @@ std::string countMessage(const char *name, std::uint64_t rows,
          " rows; at most " + std::to_string(limit) + " " + what;
 }
 
-/// The core's 1-based vertex numbers, stored as doubles, of 0-based integer
-/// faces (N, 3): one pass from C-ordered int64, the NumPy default. No
-/// integer outside 0 to nv - 1 rounds into 1 to nv, nv being below 2^27.
-py::array vertexNumbersOf(const py::array &faces) {
-  // int64 cannot hold every uint64; those go through NumPy's conversion.
-  if (faces.dtype().kind() == 'u' && faces.itemsize() == 8) {
-    py::array numbers = columnMajorDoubles(faces);
-    double *to = static_cast<double *>(numbers.mutable_data());
-    py::gil_scoped_release unlocked;
-    for (py::ssize_t k = 0; k < numbers.size(); ++k)
-      to[k] += 1.0;
-    return numbers;
-  }
-  using Indices =
-      py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
-  const Indices indices = Indices::ensure(faces);
-  const py::ssize_t N = indices.shape(0);
-  py::array_t<double, py::array::f_style> numbers({N, py::ssize_t{3}});
-  const std::int64_t *from = indices.data();
-  double *to = numbers.mutable_data();
-  py::gil_scoped_release unlocked;
-  for (py::ssize_t r = 0; r < N; ++r)
-    for (py::ssize_t c = 0; c < 3; ++c)
-      to[r + c * N] = static_cast<double>(from[3 * r + c]) + 1.0;
-  return std::move(numbers);
+/// The face list as the core reads it: an aligned, native int32 or int64
+/// (N, 3) array in place, at its own strides; any other integer array
+/// converted once to a C-ordered int64 one, which `kept` holds. uint64
+/// entries beyond int64 wrap round to negative ones, which name no vertex
+/// as the entries they stand for name none.
+ConstFaceList faceListOf(const py::array &faces, py::array &kept) {
+  const auto rows = static_cast<std::int32_t>(faces.shape(0));
+  const bool aligned =
+      (faces.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) != 0;
+  const auto stepsFit = [](const py::array &a) {
+    return a.strides(0) % a.itemsize() == 0 && a.strides(1) % a.itemsize() == 0;
+  };
+  FaceNumbering numbering = FaceNumbering::zeroBasedInt64;
+  kept = faces;
+  if (aligned && stepsFit(faces) &&
+      py::isinstance<py::array_t<std::int32_t>>(faces))
+    numbering = FaceNumbering::zeroBasedInt32;
+  else if (!(aligned && stepsFit(faces) &&
+             py::isinstance<py::array_t<std::int64_t>>(faces)))
+    kept = py::array_t<std::int64_t, py::array::c_style |
+                                         py::array::forcecast>::ensure(faces);
+  const auto step = [&](int d) { return kept.strides(d) / kept.itemsize(); };
+  return {rows, numbering, kept.data(), step(0), step(1)};
 }
 
-/// Raises the error for the first index of faces F (Fv, its vertex numbers)
-/// that names no vertex of nv, if there is one; nv is the row count of
-/// vertices, or vertex_count where countGiven.
-void failOnInvalidFaces(const py::array &F, const ConstColumnMatrix &Fv,
-                        std::int32_t nv, bool countGiven = false) {
-  InvalidVertexNumber bad;
-  {
-    py::gil_scoped_release unlocked;
-    bad = findInvalidVertexNumber(Fv, nv);
-  }
-  if (!bad.found)
-    return;
+/// The error for faces[bad.row, bad.corner] of F, which names no vertex of
+/// nv; nv is the row count of vertices, or vertex_count where countGiven.
+[[noreturn]] void failOnFace(const py::array &F, const InvalidVertexNumber &bad,
+                             std::int32_t nv, bool countGiven = false) {
   const std::string where =
       "faces[" + std::to_string(bad.row) + ", " + std::to_string(bad.corner) +
       "] is " +
@@ -341,7 +334,7 @@ py::array faceArgument(const py::object &faces) {
 /// edge and same-wound pair (-1, -1, -1 where there is none), then the
 /// first degenerate face (-1 where none). An empty tuple when the scratch
 /// memory cannot be had.
-py::tuple closureCounts(const ConstColumnMatrix &F, std::int32_t nv) {
+py::tuple closureCounts(const ConstFaceList &F, std::int32_t nv) {
   void *scratch = std::malloc(surfaceClosureScratchSize(F.rows, nv));
   if (scratch == nullptr)
     return py::tuple();
@@ -367,6 +360,33 @@ py::tuple closureCounts(const ConstColumnMatrix &F, std::int32_t nv) {
     out[k] = counts[k];
   return out;
 }
+
+/// The error for a plan that refuses the mesh, worded for NumPy: 0-based
+/// rows and faces as indexed.
+[[noreturn]] void failOnMesh(const MeshPlan &plan, const py::array &F,
+                             const py::array &O, std::int32_t nv) {
+  const NonFiniteVertices &nonFinite = plan.nonFinite;
+  switch (plan.fault) {
+  case MeshFault::nonFiniteVertices:
+    if (nonFinite.count == 1)
+      throw py::value_error("Vertex " + std::to_string(nonFinite.rows[0]) +
+                            " is not finite: vertices[" +
+                            std::to_string(nonFinite.rows[0]) +
+                            "] holds Inf or NaN.");
+    throw py::value_error("Vertices " + formatRowList(nonFinite) +
+                          " are not finite: their rows of vertices hold Inf "
+                          "or NaN.");
+  case MeshFault::invalidFace:
+    failOnFace(F, plan.invalidFace, nv);
+  default:
+    throw py::value_error("origin must be a finite real point (x, y, z); "
+                          "it is " +
+                          py::repr(O).cast<std::string>() + ".");
+  }
+}
+
+constexpr WantedResults kWanted[host::kResultCount] = {
+    WantedResults::props, WantedResults::propsAndGradients, WantedResults::all};
 
 py::object meshMassProperties(const py::object &vertices,
                               const py::object &faces,
@@ -403,88 +423,47 @@ py::object meshMassProperties(const py::object &vertices,
         "elements."));
   const std::int32_t nv = static_cast<std::int32_t>(X.shape(0));
 
-  py::array Xc;
-  const ConstVertexList Xv = vertexListOf(X, Xc);
-  VertexListScan scan;
-  {
-    py::gil_scoped_release unlocked;
-    scan = scanVertexList(Xv);
-  }
-  const NonFiniteVertices &nonFinite = scan.nonFinite;
-  if (nonFinite.count == 1)
-    throw py::value_error("Vertex " + std::to_string(nonFinite.rows[0]) +
-                          " is not finite: vertices[" +
-                          std::to_string(nonFinite.rows[0]) +
-                          "] holds Inf or NaN.");
-  if (nonFinite.count > 1)
-    throw py::value_error("Vertices " + formatRowList(nonFinite) +
-                          " are not finite: their rows of vertices hold Inf "
-                          "or NaN.");
-
-  const py::array Fc = vertexNumbersOf(F);
-  const ConstColumnMatrix Fv = viewOf(Fc);
-  const auto failOnFaces = [&] { failOnInvalidFaces(F, Fv, nv); };
-
-  double O3[3] = {scan.centre[0], scan.centre[1], scan.centre[2]};
+  py::array Xc, Fc, Dc, Oc;
+  // Directions are read only for dirDerivs; without them the core takes
+  // zero vectors.
+  const bool readD = request.depth == 3 && hasD;
+  if (readD)
+    Dc = columnMajorDoubles(D);
+  MeshRequest mesh = {
+      vertexListOf(X, Xc),
+      faceListOf(F, Fc),
+      {readD ? nv : 0, 3,
+       readD ? static_cast<const double *>(Dc.data()) : nullptr},
+      hasO,
+      {0.0, 0.0, 0.0},
+      checkClosure,
+      kWanted[request.depth - 1]};
   if (hasO) {
-    const py::array Oc = columnMajorDoubles(py::array(O.attr("reshape")(3)));
+    Oc = columnMajorDoubles(py::array(O.attr("reshape")(3)));
     for (int c = 0; c < 3; ++c)
-      O3[c] = static_cast<const double *>(Oc.data())[c];
-    if (!(std::isfinite(O3[0]) && std::isfinite(O3[1]) &&
-          std::isfinite(O3[2]))) {
-      failOnFaces();
-      throw py::value_error("origin must be a finite real point (x, y, z); "
-                            "it is " +
-                            py::repr(O).cast<std::string>() + ".");
-    }
+      mesh.origin[c] = static_cast<const double *>(Oc.data())[c];
   }
-  // The props alone read F once, checks and box of the used rows included,
-  // as the mesh gateway does.
-  double onlyProps[kQuantityCount];
-  std::vector<std::uint64_t> used(usedRowsWordCount(nv) + 1);
-  bool balanced = true;
-  if (request.depth == 1) {
-    FaceListScreen screen;
-    {
-      py::gil_scoped_release unlocked;
-      screen = computeUncheckedMeshMassPropertiesOnly(
-          Xv, Fv, hasO, O3, {kQuantityCount, 1, onlyProps}, checkClosure,
-          used.data());
-    }
-    if (!screen.validNumbers)
-      failOnFaces();
-    balanced = !checkClosure || screen.balancedEdges;
-  } else {
-    failOnFaces();
+  std::vector<std::uint64_t> scratch(
+      (meshScratchSize(mesh) + sizeof(std::uint64_t) - 1) /
+      sizeof(std::uint64_t));
+  const MeshPlan plan = [&] {
     py::gil_scoped_release unlocked;
-    if (!hasO)
-      findMeshReferencePoint(Xv, Fv, O3, used.data());
-    balanced = !checkClosure || hasBalancedEdges(Fv);
-  }
+    return planMeshMassProperties(mesh, scratch.data());
+  }();
+  if (plan.fault != MeshFault::none)
+    failOnMesh(plan, F, O, nv);
   // The exact counts only where the quick test fails, before the results
   // take their memory, as in the mesh gateway.
-  const py::object closure =
-      balanced ? py::object(py::none()) : py::object(closureCounts(Fv, nv));
-
-  // Without directions dirDerivs is the derivative along zero vectors, as
-  // in the mesh gateway.
-  std::vector<double> zeros;
-  if (request.depth == 3 && !hasD)
-    zeros.assign(3 * static_cast<std::size_t>(nv), 0.0);
-  const py::array Dc = request.depth == 3 && hasD ? columnMajorDoubles(D) : X;
-  const ConstColumnMatrix Dv{
-      nv, 3, hasD ? static_cast<const double *>(Dc.data()) : zeros.data()};
+  const py::object closure = !checkClosure || plan.balancedEdges
+                                 ? py::object(py::none())
+                                 : py::object(closureCounts(mesh.faces, nv));
 
   const py::object out = computeResults(
       request, nv,
-      [&](int depth, const ColumnMatrix &props, const ColumnMatrix &grads,
+      [&](int, const ColumnMatrix &props, const ColumnMatrix &grads,
           const ColumnMatrix &dirDerivs) {
-        if (depth == 1)
-          std::memcpy(props.data, onlyProps, sizeof onlyProps);
-        else if (depth == 2)
-          computeMeshMassPropertiesAndGradients(Xv, Fv, O3, props, grads);
-        else
-          computeMeshMassProperties(Xv, Fv, Dv, O3, props, grads, dirDerivs);
+        computeMeshMassProperties(plan, {props, grads, dirDerivs},
+                                  scratch.data());
       });
   return py::make_tuple(out, closure);
 }
@@ -506,10 +485,16 @@ py::tuple surfaceClosure(const py::object &faces,
     throw py::value_error(countMessage("faces", rowCount(F), kMaxTriangleCount,
                                        "triangles are supported."));
   const auto nv = count.cast<std::int32_t>();
-  const py::array Fc = vertexNumbersOf(F);
-  const ConstColumnMatrix Fv = viewOf(Fc);
-  failOnInvalidFaces(F, Fv, nv, true);
-  py::tuple closure = closureCounts(Fv, nv);
+  py::array Fc;
+  const ConstFaceList list = faceListOf(F, Fc);
+  InvalidVertexNumber bad;
+  {
+    py::gil_scoped_release unlocked;
+    bad = findInvalidFace(list, nv);
+  }
+  if (bad.found)
+    failOnFace(F, bad, nv, true);
+  py::tuple closure = closureCounts(list, nv);
   if (closure.empty()) {
     PyErr_NoMemory();
     throw py::error_already_set();
@@ -560,10 +545,11 @@ py::object cornerMassProperties(const py::object &P1, const py::object &P2,
   }
   const std::int32_t V = view[4].rows;
 
+  // T as the 1-based face list it is to the core's face check.
   InvalidVertexNumber bad;
   {
     py::gil_scoped_release unlocked;
-    bad = findInvalidVertexNumber(view[3], V);
+    bad = findInvalidFace(columnMajorFaces(view[3]), V);
   }
   if (bad.found) {
     host::formatVertexNumberMessage(bad, V, message, sizeof message);

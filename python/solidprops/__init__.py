@@ -152,8 +152,9 @@ def mass_properties(vertices, faces, directions=None, origin=None,
     Inputs: a C-ordered (the NumPy default) or Fortran-ordered float64
     vertices array is read in place; directions are read in place when
     Fortran-ordered and copied once (24 bytes a vertex) otherwise; float32,
-    integer and strided arrays are converted to float64. faces is always converted to the core's
-    1-based doubles (24 bytes a face). Other dtypes raise TypeError and
+    integer and strided arrays are converted to float64. int32 and int64
+    faces of any layout and strides are read in place; other integer
+    dtypes are converted once to int64. Other dtypes raise TypeError and
     other shapes ValueError, naming the argument, its dtype and shape; bad
     values (non-finite vertices, indices outside 0 to V - 1, a non-finite
     origin) and counts above MAX_VERTEX_COUNT or MAX_TRIANGLE_COUNT raise
@@ -171,8 +172,9 @@ def surface_closure(faces, vertex_count):
     of the edges that keep it from being one and the first of each kind.
 
     Read from faces alone, exactly (indices compared as integers), in time
-    proportional to N + vertex_count. faces is checked as by
-    mass_properties; vertex_count is an integer from 0 to MAX_VERTEX_COUNT.
+    proportional to N + vertex_count. faces is read and checked as by
+    mass_properties (int32 and int64 in place); vertex_count is an integer
+    from 0 to MAX_VERTEX_COUNT.
     MemoryError when its scratch (24 bytes a face and about 12 a vertex)
     cannot be had.
     """

@@ -137,16 +137,17 @@ def test_the_warning_can_be_an_error():
             sp.mass_properties(CUBE_VERTICES, OPEN_CUBE)
 
 
-# Without memory for the counts (the address space limited to what the
-# faces and their 1-based copy need), the warning comes without them and
-# the results still come; surface_closure raises MemoryError.
+# Without memory for the counts (the address space limited to half of what
+# their scratch needs, which leaves no room for a copy of the faces
+# either), the warning comes without them and the results still come;
+# surface_closure raises MemoryError.
 NO_MEMORY = r"""
 import resource, sys, warnings, numpy as np, solidprops as sp
 X = np.vstack([np.zeros(3), np.eye(3)])
 F = np.tile(np.array([[1, 2, 3]]), (2 ** 22, 1))  # 96 MiB
 status = open("/proc/self/status").read()
 size = int(status.split("VmSize:")[1].split()[0]) * 1024
-resource.setrlimit(resource.RLIMIT_AS, (size + 140 * 2 ** 20,) * 2)
+resource.setrlimit(resource.RLIMIT_AS, (size + 48 * 2 ** 20,) * 2)
 with warnings.catch_warnings(record=True) as w:
     warnings.simplefilter("always")
     props = sp.mass_properties(X, F, results="props")

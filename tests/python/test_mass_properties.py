@@ -394,13 +394,49 @@ def test_both_orders_of_the_vertex_list_give_the_same_bits(results):
     assert all(map(same_bits, c, f))
 
 
-@pytest.mark.parametrize("convert", [
-    lambda F: F.astype(np.int32), lambda F: F.astype(np.uint16),
-    lambda F: F.astype(np.uint64), lambda F: np.asfortranarray(F),
-    lambda F: np.repeat(F, 2, axis=0)[::2],
-    lambda F: F.tolist(),
-], ids=["int32", "uint16", "uint64", "fortran", "strided", "list"])
-def test_faces_of_any_integer_layout_give_the_same_bits(convert):
+FACE_LAYOUTS = {
+    "int32": lambda F: F.astype(np.int32),
+    "int32-fortran": lambda F: np.asfortranarray(F, dtype=np.int32),
+    "int32-rows": lambda F: np.hstack([F, F]).astype(np.int32)[:, :3],
+    "int32-strided": lambda F: np.repeat(F, 2, axis=0).astype(np.int32)[::2],
+    "int64-fortran": lambda F: np.asfortranarray(F),
+    "int64-strided": lambda F: np.repeat(F, 2, axis=0)[::2],
+    "int64-columns": lambda F: np.asfortranarray(np.hstack([F, F]))[:, :3],
+    "int32-big-endian": lambda F: F.astype(">i4"),
+    "uint16": lambda F: F.astype(np.uint16),
+    "uint64": lambda F: F.astype(np.uint64),
+    "list": lambda F: F.tolist(),
+}
+
+
+@pytest.mark.parametrize("results", ["props", ("props", "grads"), None])
+@pytest.mark.parametrize("convert", FACE_LAYOUTS.values(),
+                         ids=FACE_LAYOUTS.keys())
+def test_faces_of_any_integer_layout_give_the_same_bits(convert, results):
     X, F = torus(7, 4, jitter=0.1, seed=12)
-    expected = sp.mass_properties(X, F)
-    assert all(map(same_bits, sp.mass_properties(X, convert(F)), expected))
+    X = X + 1e4
+    D = np.random.default_rng(3).standard_normal(X.shape)
+    kwargs = {} if results is None else {"results": results}
+    expected = sp.mass_properties(X, F, D, **kwargs)
+    got = sp.mass_properties(X, convert(F), D, **kwargs)
+    if results == "props":
+        expected, got = (expected,), (got,)
+    assert all(map(same_bits, got, expected))
+
+
+# int32 and int64 faces of any strides are read where they lie: a copy of
+# a million faces would be 12 or 24 MB.
+@pytest.mark.parametrize("layout", [
+    lambda F: F.astype(np.int32), lambda F: np.asfortranarray(F),
+    lambda F: np.repeat(F, 2, axis=0).astype(np.int32)[::2],
+], ids=["int32", "int64-fortran", "int32-strided"])
+def test_integer_faces_are_not_copied(layout):
+    F = layout(np.tile(CUBE_FACES, (2 ** 20 // 12 * 2, 1)))
+    tracemalloc.start()
+    props = sp.mass_properties(CUBE_VERTICES, F, results="props",
+                               check_closure=False)
+    closure = sp.surface_closure(F, 8)
+    peak = tracemalloc.get_traced_memory()[1]
+    tracemalloc.stop()
+    assert props[0] == len(F) // 12 and closure.over_shared_edges == 18
+    assert peak < 2 ** 16
