@@ -98,9 +98,12 @@ TEST_F(RoundTrip, OpenScadStl) {
     const MeshFile b = readMeshFile(binary.string());
     ASSERT_TRUE(b.ok()) << b.message;
     EXPECT_EQ(b.encoding, MeshEncoding::BinaryLittleEndian);
-    EXPECT_EQ(b.faceCount(), a.faceCount());
     EXPECT_NEAR(volume(b), volume(a), 1e-5 * volume(a));
+    // OpenSCAD rounds the binary export's corners to float32 and may drop
+    // the facets that rounding flattens, so only our own part, which has
+    // none, must keep every facet.
     if (source == holed) {
+      EXPECT_EQ(b.faceCount(), a.faceCount());
       EXPECT_TRUE(isClosed(b));
     }
   }
