@@ -170,3 +170,13 @@ def test_without_memory_for_the_counts():
         props.tobytes().hex(),
         "The surface is not closed (no memory to count its edges)" + TAIL,
         "MemoryError"]
+
+
+@pytest.mark.parametrize("results", RESULTS)
+@pytest.mark.parametrize("face", [(46231, 49814, 70840), (3152, 20546, 46260)])
+def test_faces_that_cancelled_a_fixed_hash_warn(face, results):
+    # Added to a closed torus of 72,000 vertices, each of these triangles
+    # left the former quick test's sum modulo 2^64 unchanged.
+    X, F = torus(360, 200)
+    with pytest.warns(sp.OpenSurfaceWarning, match="3 boundary edges"):
+        sp.mass_properties(X, np.vstack([F, [face]]), results=results)
