@@ -283,7 +283,7 @@ void computeMeshMassProperties(const MeshPlan &plan, const MeshResults &out,
        request.summation});
 }
 
-// The older entry points, which sum sequentially: the earlier mesh form's
+// The older entry points, sequential by default: the earlier mesh form's
 // bits.
 
 std::size_t usedRowsWordCount(std::int32_t nv) {
@@ -312,10 +312,10 @@ FaceListScreen computeScreenedMeshMassPropertiesOnly(const ConstVertexList &X,
 
 FaceListScreen computeUncheckedMeshMassPropertiesOnly(
     const ConstVertexList &X, const ConstColumnMatrix &F, bool givenPoint,
-    double O[3], const ColumnMatrix &props, bool testEdges,
-    std::uint64_t *used) {
+    double O[3], const ColumnMatrix &props, bool testEdges, std::uint64_t *used,
+    Summation summation) {
   return uncheckedProps(X, columnMajorFaces(F), givenPoint, O, props, testEdges,
-                        used, Summation::sequential);
+                        used, summation);
 }
 
 } // namespace solidprops

@@ -280,8 +280,16 @@ py::object meshMassProperties(const py::object &vertices,
                               const py::object &faces,
                               const py::object &directions,
                               const py::object &origin,
-                              const py::object &results) {
+                              const py::object &results,
+                              const std::string &summationName) {
   const Request request = parseRequest(results);
+  // How the sums over the triangles are added, passed through to the core.
+  if (summationName != "accurate" && summationName != "sequential")
+    throw py::value_error("summation must be \"accurate\" or \"sequential\"; "
+                          "it is \"" +
+                          summationName + "\".");
+  const Summation summation =
+      summationName == "accurate" ? Summation::accurate : Summation::sequential;
 
   const py::array X = realArgument(vertices, "vertices");
   const py::array F = asArray(faces, "faces", "an integer array");
@@ -376,7 +384,8 @@ py::object meshMassProperties(const py::object &vertices,
     {
       py::gil_scoped_release unlocked;
       screen = computeUncheckedMeshMassPropertiesOnly(
-          Xv, Fv, hasO, O3, {kQuantityCount, 1, onlyProps}, false, used.data());
+          Xv, Fv, hasO, O3, {kQuantityCount, 1, onlyProps}, false, used.data(),
+          summation);
     }
     if (!screen.validNumbers)
       failOnFaces();
@@ -404,9 +413,11 @@ py::object meshMassProperties(const py::object &vertices,
         if (depth == 1)
           std::memcpy(props.data, onlyProps, sizeof onlyProps);
         else if (depth == 2)
-          computeMeshMassPropertiesAndGradients(Xv, Fv, O3, props, grads);
+          computeMeshMassPropertiesAndGradients(Xv, Fv, O3, props, grads,
+                                                summation);
         else
-          computeMeshMassProperties(Xv, Fv, Dv, O3, props, grads, dirDerivs);
+          computeMeshMassProperties(Xv, Fv, Dv, O3, props, grads, dirDerivs,
+                                    summation);
       });
 }
 
@@ -499,7 +510,8 @@ PYBIND11_MODULE(_core, m) {
   const py::tuple all = py::make_tuple("props", "grads", "dirDerivs");
   m.def("mass_properties", &meshMassProperties, py::arg("vertices"),
         py::arg("faces"), py::arg("directions") = py::none(),
-        py::arg("origin") = py::none(), py::arg("results") = all);
+        py::arg("origin") = py::none(), py::arg("results") = all,
+        py::arg("summation") = "accurate");
   m.def("corner_mass_properties", &cornerMassProperties, py::arg("P1"),
         py::arg("P2"), py::arg("P3"), py::arg("T"), py::arg("D"),
         py::arg("results") = all);

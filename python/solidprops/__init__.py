@@ -43,7 +43,7 @@ _ALL = ("props", "grads", "dirDerivs")
 
 
 def mass_properties(vertices, faces, directions=None, origin=None,
-                    results=_ALL):
+                    results=_ALL, summation="accurate"):
     """Mass properties of a vertex and face list and their derivatives.
 
     Parameters
@@ -60,12 +60,18 @@ def mass_properties(vertices, faces, directions=None, origin=None,
         default the centre of the bounding box of the vertices that faces
         uses (0, 0, 0 without faces), held constant: every derivative is
         exact in any frame, and far from the coordinate origin a nearby
-        frame keeps the central inertia accurate. origin=(0, 0, 0) gives
-        the bits of corner_mass_properties on the expanded corners.
+        frame keeps the central inertia accurate. origin=(0, 0, 0) with
+        summation="sequential" gives the bits of corner_mass_properties on
+        the expanded corners.
     results : str or sequence of str
         Which of "props", "grads", "dirDerivs" to return, in the order
         given; a single name returns that array alone. Only the work the
         results need is done (props alone is the cheapest).
+    summation : {"accurate", "sequential"}
+        How the sums over the triangles are added: "accurate" (the default)
+        keeps the rounding error of every addition, so that the error does
+        not grow with the triangle count; "sequential" adds one triangle
+        after the other, as corner_mass_properties does.
 
     Returns
     -------
@@ -90,7 +96,8 @@ def mass_properties(vertices, faces, directions=None, origin=None,
     origin) and counts above MAX_VERTEX_COUNT or MAX_TRIANGLE_COUNT raise
     ValueError. The GIL is released while the core computes.
     """
-    return _core.mass_properties(vertices, faces, directions, origin, results)
+    return _core.mass_properties(vertices, faces, directions, origin, results,
+                                 summation)
 
 
 def corner_mass_properties(P1, P2, P3, T, D, results=_ALL):
