@@ -9,6 +9,7 @@
 #include "bench/torus_mesh.h"
 #include "core/front_end_hooks.h"
 #include "core/mass_properties.h"
+#include "core/mesh_operation.h"
 #include "core/testing/evaluation_paths.h"
 
 #include <benchmark/benchmark.h>
@@ -104,6 +105,18 @@ struct Fixture {
     const FaceListScreen screen = computeUncheckedMeshMassPropertiesOnly(
         Xv(), T(), false, O, Props(), testEdges, used.data());
     props[0] += screen.balancedEdges ? 0.0 : 1.0;
+  }
+
+  /// The checked mesh operation as the mesh gateway runs it, without the
+  /// closure test: plan, then the results asked for.
+  std::vector<unsigned char> scratch;
+  void meshOperation(WantedResults wanted, Summation summation) {
+    const MeshRequest request = {
+        Xv(), columnMajorFaces(T()), D(), false, {}, false, wanted, summation};
+    scratch.resize(meshScratchSize(request));
+    const MeshPlan plan = planMeshMassProperties(request, scratch.data());
+    computeMeshMassProperties(plan, {Props(), Grads(), DirDerivs()},
+                              scratch.data());
   }
 
   SurfaceClosure checkClosure(const std::vector<double> &F) {
@@ -230,6 +243,20 @@ void registerAll() {
         timedAfter(n, vertexList, [](Fixture &f) { f.meshPropsOnly(true); }));
     add("solidpropsMesh/1 result, no closure test",
         timedAfter(n, vertexList, [](Fixture &f) { f.meshPropsOnly(false); }));
+    // Both summations of the mesh operation, for one and three results.
+    for (const Summation summation :
+         {Summation::sequential, Summation::accurate}) {
+      const std::string how =
+          summation == Summation::accurate ? ", accurate" : ", sequential";
+      add("mesh operation/1 result" + how,
+          timedAfter(n, vertexList, [summation](Fixture &f) {
+            f.meshOperation(WantedResults::props, summation);
+          }));
+      add("mesh operation/3 results" + how,
+          timedAfter(n, vertexList, [summation](Fixture &f) {
+            f.meshOperation(WantedResults::all, summation);
+          }));
+    }
     add("mesh: scan vertex list", timedAfter(n, vertexList, [](Fixture &f) {
           f.props[0] = scanVertexList(f.Xv()).centre[0];
         }));
@@ -374,21 +401,15 @@ private:
   static std::vector<std::string>
   orderedRows(const std::vector<std::string> &rows) {
     std::vector<std::string> ordered;
-    const char *const prefixes[] = {"solidprops/",
-                                    "check vertex numbers",
-                                    "solidpropsMesh/",
-                                    "mesh: ",
-                                    "closure check",
-                                    "full/",
-                                    "1 result/",
-                                    "2 results/",
-                                    "0 clear/",
-                                    "1 triangles/",
-                                    "1 triangles, sums only/",
-                                    "2 convert/",
-                                    "2+3 convert and project/",
-                                    "3 project/",
-                                    "4 result/"};
+    const char *const prefixes[] = {
+        "solidprops/",     "check vertex numbers",
+        "solidpropsMesh/", "mesh operation/",
+        "mesh: ",          "closure check",
+        "full/",           "1 result/",
+        "2 results/",      "0 clear/",
+        "1 triangles/",    "1 triangles, sums only/",
+        "2 convert/",      "2+3 convert and project/",
+        "3 project/",      "4 result/"};
     for (const char *prefix : prefixes)
       for (const std::string &r : rows)
         if (r.rfind(prefix, 0) == 0)

@@ -429,6 +429,47 @@ SOLIDPROPS_FORMULA void addContribution(RawMoments &raw, const double w[10]) {
   raw.Mxz = raw.Mxz + w[9];
 }
 
+/// Adds x to the running sum s and the rounding error of that addition to
+/// the running error e (Knuth's two-sum: s + x = t + (s - (t - z)) + (x - z)
+/// exactly in round-to-nearest, whatever the magnitudes, barring overflow).
+/// Six additions, no branch and no fused operation, so that every lane of
+/// every path gives the same bits.
+template <class F> SOLIDPROPS_FORMULA void twoSum(F &s, F &e, F x) {
+  const F t = s + x;
+  const F z = t - s;
+  e = e + ((s - (t - z)) + (x - z));
+  s = t;
+}
+
+/// addContribution with the error of every addition kept in error.
+///
+/// Why the error no longer grows with the triangle count N: for the computed
+/// terms x_1 .. x_N of one sum, the two-sums give s_N + sum(e_k) = sum(x_k)
+/// exactly, and the errors e_k are added in floating point. With the final
+/// rounding of s_N + e (finishedMoments), Ogita, Rump and Oishi (Accurate
+/// sum and dot product, 2005, Proposition 4.5) bound the result r by
+///   |r - sum(x_k)| <= u |sum(x_k)| + gamma(N - 1)^2 sum(|x_k|),
+/// u = 2^-53, gamma(n) = n u / (1 - n u). For N <= 2^26 the second term is
+/// below (u / 2) sum(|x_k|), so the sum is as good as one rounding of the
+/// exact sum of the terms, times the condition number sum(|x_k|) / |sum(x_k)|
+/// (a few units for the volume and the moments in the centred frame). The
+/// sequential sum's bound is (N - 1) u sum(|x_k|). The terms themselves carry
+/// the rounding of their formulas, a relative error of a few u each, which
+/// adds at most that relative error of sum(|x_k|) whatever N is.
+SOLIDPROPS_FORMULA void addContribution(RawMoments &sum, RawMoments &error,
+                                        const double w[10]) {
+  twoSum(sum.Vol, error.Vol, w[0]);
+  twoSum(sum.Mx, error.Mx, w[1]);
+  twoSum(sum.My, error.My, w[2]);
+  twoSum(sum.Mz, error.Mz, w[3]);
+  twoSum(sum.Mxx, error.Mxx, w[4]);
+  twoSum(sum.Myy, error.Myy, w[5]);
+  twoSum(sum.Mzz, error.Mzz, w[6]);
+  twoSum(sum.Mxy, error.Mxy, w[7]);
+  twoSum(sum.Myz, error.Myz, w[8]);
+  twoSum(sum.Mxz, error.Mxz, w[9]);
+}
+
 /// Adds one corner's 30 terms to the block of its vertex.
 SOLIDPROPS_FORMULA void addToBlock(double *block, const double g[30]) {
   for (int j = 0; j < 30; ++j)

@@ -66,8 +66,8 @@ bool findScreenedReferencePoint(const FaceListScreen &screen, double O[3]);
 /// nothing else means anything.
 FaceListScreen computeUncheckedMeshMassPropertiesOnly(
     const ConstVertexList &X, const ConstColumnMatrix &F, bool givenPoint,
-    double O[3], const ColumnMatrix &props, bool testEdges,
-    std::uint64_t *used);
+    double O[3], const ColumnMatrix &props, bool testEdges, std::uint64_t *used,
+    Summation summation = Summation::sequential);
 
 } // namespace solidprops
 

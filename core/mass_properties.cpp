@@ -18,9 +18,10 @@ void runCorners(const ConstColumnMatrix &P1, const ConstColumnMatrix &P2,
 }
 
 void runMesh(const ConstVertexList &X, const ConstColumnMatrix &F,
-             const double O[3], const detail::Outputs &out) {
+             const double O[3], const detail::Outputs &out,
+             Summation summation) {
   detail::dispatchedPasses().runMesh(
-      {X, columnMajorFaces(F), {O[0], O[1], O[2]}, out, nullptr});
+      {X, columnMajorFaces(F), {O[0], O[1], O[2]}, out, nullptr, summation});
 }
 
 } // namespace
@@ -58,23 +59,23 @@ void computeMeshMassProperties(const ConstVertexList &X,
                                const ConstColumnMatrix &D, const double O[3],
                                const ColumnMatrix &props,
                                const ColumnMatrix &grads,
-                               const ColumnMatrix &dirDerivs) {
-  runMesh(X, F, O, {WantedResults::all, D, props, grads, dirDerivs});
+                               const ColumnMatrix &dirDerivs,
+                               Summation summation) {
+  runMesh(X, F, O, {WantedResults::all, D, props, grads, dirDerivs}, summation);
 }
 
 void computeMeshMassPropertiesOnly(const ConstVertexList &X,
                                    const ConstColumnMatrix &F,
-                                   const double O[3],
-                                   const ColumnMatrix &props) {
-  runMesh(X, F, O, {WantedResults::props, {}, props, {}, {}});
+                                   const double O[3], const ColumnMatrix &props,
+                                   Summation summation) {
+  runMesh(X, F, O, {WantedResults::props, {}, props, {}, {}}, summation);
 }
 
-void computeMeshMassPropertiesAndGradients(const ConstVertexList &X,
-                                           const ConstColumnMatrix &F,
-                                           const double O[3],
-                                           const ColumnMatrix &props,
-                                           const ColumnMatrix &grads) {
-  runMesh(X, F, O, {WantedResults::propsAndGradients, {}, props, grads, {}});
+void computeMeshMassPropertiesAndGradients(
+    const ConstVertexList &X, const ConstColumnMatrix &F, const double O[3],
+    const ColumnMatrix &props, const ColumnMatrix &grads, Summation summation) {
+  runMesh(X, F, O, {WantedResults::propsAndGradients, {}, props, grads, {}},
+          summation);
 }
 
 void addTriangleMoments(const double p1[3], const double p2[3],

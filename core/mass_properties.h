@@ -132,25 +132,27 @@ void computeMassPropertiesAndGradients(const ConstColumnMatrix &P1,
 /// @param[in] D  nv x 3 direction vector of each vertex
 /// @param[in] O  the reference point (x, y, z) of the frame
 /// @param[out] props, grads, dirDerivs  as computeMassProperties
+/// @param[in] summation  how the sums over the triangles are added; the
+///                       sequential default gives the corner form's bits
 void computeMeshMassProperties(const ConstVertexList &X,
                                const ConstColumnMatrix &F,
                                const ConstColumnMatrix &D, const double O[3],
                                const ColumnMatrix &props,
                                const ColumnMatrix &grads,
-                               const ColumnMatrix &dirDerivs);
+                               const ColumnMatrix &dirDerivs,
+                               Summation summation = Summation::sequential);
 
 /// The first result alone; reads neither D nor, beyond the corners, F.
 void computeMeshMassPropertiesOnly(const ConstVertexList &X,
                                    const ConstColumnMatrix &F,
-                                   const double O[3],
-                                   const ColumnMatrix &props);
+                                   const double O[3], const ColumnMatrix &props,
+                                   Summation summation = Summation::sequential);
 
 /// The first two results; reads no D.
-void computeMeshMassPropertiesAndGradients(const ConstVertexList &X,
-                                           const ConstColumnMatrix &F,
-                                           const double O[3],
-                                           const ColumnMatrix &props,
-                                           const ColumnMatrix &grads);
+void computeMeshMassPropertiesAndGradients(
+    const ConstVertexList &X, const ConstColumnMatrix &F, const double O[3],
+    const ColumnMatrix &props, const ColumnMatrix &grads,
+    Summation summation = Summation::sequential);
 
 // ---------------------------------------------------------------------------
 // Raw volume moments.

@@ -117,14 +117,14 @@ detail::Outputs propsOutput(const ColumnMatrix &props) {
 } // namespace
 
 // The props of X and unchecked F at O, with the screen's findings.
-FaceListScreen detail::runScreenedMeshProps(const detail::PathPasses &path,
-                                            const ConstVertexList &X,
-                                            const ConstFaceList &F,
-                                            const double O[3],
-                                            const ColumnMatrix &props,
-                                            bool testEdges) {
+FaceListScreen
+detail::runScreenedMeshProps(const detail::PathPasses &path,
+                             const ConstVertexList &X, const ConstFaceList &F,
+                             const double O[3], const ColumnMatrix &props,
+                             bool testEdges, Summation summation) {
   detail::FaceScreen screen = emptyScreen(testEdges);
-  detail::MeshRun run = {X, F, {O[0], O[1], O[2]}, propsOutput(props), nullptr};
+  detail::MeshRun run = {
+      X, F, {O[0], O[1], O[2]}, propsOutput(props), nullptr, summation};
   if (X.rows == 0) {
     // Without a row to read, a face can only name a row that is not there;
     // no faces give the props of nothing.
@@ -151,10 +151,10 @@ namespace {
 FaceListScreen uncheckedProps(const ConstVertexList &X, const ConstFaceList &F,
                               bool givenPoint, double O[3],
                               const ColumnMatrix &props, bool testEdges,
-                              std::uint64_t *used) {
+                              std::uint64_t *used, Summation summation) {
   const detail::PathPasses &path = detail::dispatchedPasses();
   const FaceListScreen screen =
-      detail::runScreenedMeshProps(path, X, F, O, props, testEdges);
+      detail::runScreenedMeshProps(path, X, F, O, props, testEdges, summation);
   if (!screen.validNumbers || givenPoint)
     return screen;
   double point[3];
@@ -163,7 +163,8 @@ FaceListScreen uncheckedProps(const ConstVertexList &X, const ConstFaceList &F,
   // The bits of a shift depend on the point's, signed zeros included.
   if (std::memcmp(point, O, sizeof point) != 0) {
     std::memcpy(O, point, sizeof point);
-    path.runMesh({X, F, {O[0], O[1], O[2]}, propsOutput(props), nullptr});
+    path.runMesh(
+        {X, F, {O[0], O[1], O[2]}, propsOutput(props), nullptr, summation});
   }
   return screen;
 }
@@ -231,7 +232,7 @@ MeshPlan planMeshMassProperties(const MeshRequest &request, void *scratch) {
     // quick closure test ride on the one pass that reads F.
     const FaceListScreen screen = uncheckedProps(
         X, F, request.hasOrigin, O, {kQuantityCount, 1, plan.props},
-        request.checkClosure, used);
+        request.checkClosure, used, request.summation);
     if (!screen.validNumbers) {
       failOnFaces();
       return plan;
@@ -268,7 +269,8 @@ void computeMeshMassProperties(const MeshPlan &plan, const MeshResults &out,
        request.faces,
        {O[0], O[1], O[2]},
        {request.wanted, D, out.props, out.grads, out.dirDerivs},
-       nullptr});
+       nullptr,
+       request.summation});
 }
 
 // The extension's doubles take the chunked vector check of
@@ -287,7 +289,8 @@ InvalidVertexNumber findInvalidFace(const ConstFaceList &F, std::int32_t nv) {
   });
 }
 
-// The older entry points.
+// The older entry points, sequential by default: the earlier mesh form's
+// bits.
 
 std::size_t usedRowsWordCount(std::int32_t nv) {
   return (static_cast<std::size_t>(nv) + 63) / 64;
@@ -309,15 +312,16 @@ FaceListScreen computeScreenedMeshMassPropertiesOnly(const ConstVertexList &X,
                                                      const ColumnMatrix &props,
                                                      bool testEdges) {
   return detail::runScreenedMeshProps(detail::dispatchedPasses(), X,
-                                      columnMajorFaces(F), O, props, testEdges);
+                                      columnMajorFaces(F), O, props, testEdges,
+                                      Summation::sequential);
 }
 
 FaceListScreen computeUncheckedMeshMassPropertiesOnly(
     const ConstVertexList &X, const ConstColumnMatrix &F, bool givenPoint,
-    double O[3], const ColumnMatrix &props, bool testEdges,
-    std::uint64_t *used) {
+    double O[3], const ColumnMatrix &props, bool testEdges, std::uint64_t *used,
+    Summation summation) {
   return uncheckedProps(X, columnMajorFaces(F), givenPoint, O, props, testEdges,
-                        used);
+                        used, summation);
 }
 
 } // namespace solidprops

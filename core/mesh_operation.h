@@ -39,6 +39,17 @@ constexpr int wantedResultCount(WantedResults wanted) {
                                                       : 3;
 }
 
+/// How the ten running sums over the triangles are added.
+enum class Summation : std::int8_t {
+  /// Each sum carries the exact rounding error of every addition (two-sum)
+  /// in a second sum, added once at the end: the error of a sum no longer
+  /// grows with the triangle count.
+  accurate,
+  /// One addition per triangle, in row order: the bits of the corner form
+  /// (computeMassProperties) and of the earlier mesh form.
+  sequential,
+};
+
 /// What a front end asks of a mesh. X is nv x 3 with nv <= kMaxVertexCount,
 /// F has at most kMaxTriangleCount rows; the front end checks those counts
 /// and the shapes, the operation checks every value.
@@ -55,6 +66,7 @@ struct MeshRequest {
   /// Whether to form the quick closure verdict (MeshPlan::balancedEdges).
   bool checkClosure;
   WantedResults wanted;
+  Summation summation = Summation::accurate;
 };
 
 /// What is wrong with a request, in the order the checks run.
@@ -105,9 +117,10 @@ std::size_t meshScratchSize(const MeshRequest &request);
 /// that reads F and already computes the props, kept in the plan.
 MeshPlan planMeshMassProperties(const MeshRequest &request, void *scratch);
 
-/// Writes the results that the plan's request asks for, bit for bit those of
-/// computeMeshMassProperties (mass_properties.h) at the plan's reference
-/// point with F as 1-based doubles. The plan's fault must be none; scratch
+/// Writes the results that the plan's request asks for; with
+/// Summation::sequential bit for bit those of computeMeshMassProperties
+/// (mass_properties.h) at the plan's reference point with F as 1-based
+/// doubles. The plan's fault must be none; scratch
 /// is the one given to planMeshMassProperties.
 void computeMeshMassProperties(const MeshPlan &plan, const MeshResults &out,
                                void *scratch);

@@ -35,6 +35,13 @@ void clearMatrix(const ColumnMatrix &m) {
     std::memset(m.data, 0, count * sizeof(double));
 }
 
+RawMoments finishedMoments(const CompensatedMoments &m) {
+  const RawMoments &s = m.sum, &e = m.error;
+  return {s.Vol + e.Vol, s.Mx + e.Mx,   s.My + e.My,   s.Mz + e.Mz,
+          s.Mxx + e.Mxx, s.Myy + e.Myy, s.Mzz + e.Mzz, s.Mxy + e.Mxy,
+          s.Myz + e.Myz, s.Mxz + e.Mxz};
+}
+
 void writeProps(const RawMoments &raw, const double *shiftedBy,
                 const ColumnMatrix &props) {
   const MassProperties m = formulas::massPropertiesOf(raw);

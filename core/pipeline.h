@@ -3,11 +3,13 @@
 //
 // A path is a type with four static passes (sum, accumulate, convert,
 // convertAndProject), templates over the corner source where they read
-// corners. Each gives, for every row and vertex, the bits of the
-// straightforward evaluation (paths/straightforward_path.cpp: the formulas
-// of formulas.h at double, one triangle or vertex at a time); the vector
-// paths differ from it only in how they move lanes, and finish the rows
-// that do not fill a register with the straightforward rows below.
+// corners and over the running sums where they add to them: RawMoments for
+// the sequential summation, CompensatedMoments for the accurate one. Each
+// gives, for every row and vertex, the bits of the straightforward evaluation
+// (paths/straightforward_path.cpp: the formulas of formulas.h at double, one
+// triangle or vertex at a time); the vector paths differ from it only in how
+// they move lanes, and finish the rows that do not fill a register with the
+// straightforward rows below.
 //
 // Everything here is defined before the AVX2 file enables its instruction
 // sets, so that each template instantiated there is the baseline code that
@@ -164,26 +166,48 @@ void readCorners(const ScreenedCorners<Faces> &S, std::ptrdiff_t i,
   readRows(S.corners, rows, p);
 }
 
+/// The running sums of the accurate summation: each sum with the sum of the
+/// rounding errors of its additions (formulas::twoSum).
+struct CompensatedMoments {
+  RawMoments sum, error;
+};
+
+constexpr RawMoments kNoMoments = {0.0, 0.0, 0.0, 0.0, 0.0,
+                                   0.0, 0.0, 0.0, 0.0, 0.0};
+
+inline void clearMoments(RawMoments &raw) { raw = kNoMoments; }
+inline void clearMoments(CompensatedMoments &m) {
+  m = {kNoMoments, kNoMoments};
+}
+
+/// The finished sums: each sum plus its error, one rounding.
+inline const RawMoments &finishedMoments(const RawMoments &raw) { return raw; }
+RawMoments finishedMoments(const CompensatedMoments &m);
+
 /// The formulas at double for one triangle (straightforward_path.cpp): its
-/// contributions added to raw, and with its gradient terms added to the
-/// blocks at the three offsets in corner order.
+/// contributions added to the sums, and with its gradient terms added to
+/// the blocks at the three offsets in corner order.
 void addTriangle(const double p[3][3], RawMoments &raw);
+void addTriangle(const double p[3][3], CompensatedMoments &sums);
 void addTriangleAndGradients(const double p[3][3],
                              const std::ptrdiff_t offset[3], RawMoments &raw,
                              double *grads);
+void addTriangleAndGradients(const double p[3][3],
+                             const std::ptrdiff_t offset[3],
+                             CompensatedMoments &sums, double *grads);
 
 /// The straightforward triangle passes from row `first` on.
-template <class Source>
-void sumTriangleRows(const Source &S, std::ptrdiff_t first, RawMoments &raw) {
+template <class Source, class Moments>
+void sumTriangleRows(const Source &S, std::ptrdiff_t first, Moments &raw) {
   for (std::ptrdiff_t i = first; i < triangleCount(S); ++i) {
     double p[3][3];
     readCorners(S, i, p);
     addTriangle(p, raw);
   }
 }
-template <class Source>
-void accumulateTriangleRows(const Source &S, std::ptrdiff_t first,
-                            RawMoments &raw, const ColumnMatrix &grads) {
+template <class Source, class Moments>
+void accumulateTriangleRows(const Source &S, std::ptrdiff_t first, Moments &raw,
+                            const ColumnMatrix &grads) {
   for (std::ptrdiff_t i = first; i < triangleCount(S); ++i) {
     double p[3][3];
     std::ptrdiff_t offset[3];
@@ -202,11 +226,12 @@ void projectVertexBlocks(const ConstColumnMatrix &grads,
 
 /// The straightforward path: the rows and vertices one at a time.
 struct StraightforwardPath {
-  template <class Source> static void sum(const Source &S, RawMoments &raw) {
+  template <class Source, class Moments>
+  static void sum(const Source &S, Moments &raw) {
     sumTriangleRows(S, 0, raw);
   }
-  template <class Source>
-  static void accumulate(const Source &S, RawMoments &raw,
+  template <class Source, class Moments>
+  static void accumulate(const Source &S, Moments &raw,
                          const ColumnMatrix &grads) {
     accumulateTriangleRows(S, 0, raw, grads);
   }
@@ -250,26 +275,35 @@ template <class Faces> const double *shiftOf(const ScreenedCorners<Faces> &S) {
   return shiftOf(S.corners);
 }
 
-constexpr RawMoments kNoMoments = {0.0, 0.0, 0.0, 0.0, 0.0,
-                                   0.0, 0.0, 0.0, 0.0, 0.0};
-
-template <class Path, class Source>
+template <class Path, class Moments, class Source>
 void runPropsPipeline(const Source &S, const ColumnMatrix &props) {
-  RawMoments raw = kNoMoments;
-  Path::sum(S, raw);
-  writeProps(raw, shiftOf(S), props);
+  Moments sums;
+  clearMoments(sums);
+  Path::sum(S, sums);
+  writeProps(finishedMoments(sums), shiftOf(S), props);
 }
 
 template <class Path, class Source>
+void runPropsPipeline(const Source &S, const ColumnMatrix &props,
+                      Summation summation) {
+  if (summation == Summation::accurate)
+    runPropsPipeline<Path, CompensatedMoments>(S, props);
+  else
+    runPropsPipeline<Path, RawMoments>(S, props);
+}
+
+template <class Path, class Moments, class Source>
 void runPipeline(const Source &S, const Outputs &out) {
   if (out.wanted == WantedResults::props) {
-    runPropsPipeline<Path>(S, out.props);
+    runPropsPipeline<Path, Moments>(S, out.props);
     return;
   }
   clearMatrix(out.grads);
-  RawMoments raw = kNoMoments;
-  Path::accumulate(S, raw, out.grads);
-  // The vertex passes read the raw sums as the triangle pass left them.
+  Moments sums;
+  clearMoments(sums);
+  Path::accumulate(S, sums, out.grads);
+  // The vertex passes read the finished sums of the triangle pass.
+  const RawMoments raw = finishedMoments(sums);
   if (out.wanted == WantedResults::all)
     Path::convertAndProject(raw, out.grads, out.D, out.dirDerivs);
   else
@@ -277,7 +311,15 @@ void runPipeline(const Source &S, const Outputs &out) {
   writeProps(raw, shiftOf(S), out.props);
 }
 
-/// A run over corner matrices.
+template <class Path, class Source>
+void runPipeline(const Source &S, const Outputs &out, Summation summation) {
+  if (summation == Summation::accurate)
+    runPipeline<Path, CompensatedMoments>(S, out);
+  else
+    runPipeline<Path, RawMoments>(S, out);
+}
+
+/// A run over corner matrices, which always sums sequentially.
 struct CornerRun {
   CornerMatrices P;
   Outputs out;
@@ -292,10 +334,11 @@ struct MeshRun {
   double O[3];
   Outputs out;
   FaceScreen *screen;
+  Summation summation = Summation::sequential;
 };
 
 template <class Path> void runCornersOn(const CornerRun &run) {
-  runPipeline<Path>(run.P, run.out);
+  runPipeline<Path, RawMoments>(run.P, run.out);
 }
 
 template <class Path> void runMeshOn(const MeshRun &run) {
@@ -303,9 +346,9 @@ template <class Path> void runMeshOn(const MeshRun &run) {
     const auto S = meshCornersOf(run.X, faces, run.O);
     if (run.screen != nullptr)
       runPropsPipeline<Path>(ScreenedCorners<decltype(S.F)>{S, run.screen},
-                             run.out.props);
+                             run.out.props, run.summation);
     else
-      runPipeline<Path>(S, run.out);
+      runPipeline<Path>(S, run.out, run.summation);
   });
 }
 
@@ -327,8 +370,8 @@ struct PathPasses {
 template <class Path> constexpr PathPasses passesOf() {
   return {runCornersOn<Path>,
           runMeshOn<Path>,
-          Path::template sum<CornerMatrices>,
-          Path::template accumulate<CornerMatrices>,
+          Path::template sum<CornerMatrices, RawMoments>,
+          Path::template accumulate<CornerMatrices, RawMoments>,
           Path::convert,
           Path::convertAndProject};
 }
@@ -348,7 +391,8 @@ extern const PathPasses kAvx2Passes;
 FaceListScreen runScreenedMeshProps(const PathPasses &path,
                                     const ConstVertexList &X,
                                     const ConstFaceList &F, const double O[3],
-                                    const ColumnMatrix &props, bool testEdges);
+                                    const ColumnMatrix &props, bool testEdges,
+                                    Summation summation);
 
 /// Whether the processor and the operating system support AVX2 and FMA.
 /// Asks the processor on every call; keeps nothing.

@@ -107,12 +107,13 @@ void formatVertexCountMessage(HostSize rows, char *text, std::size_t size) {
 }
 
 const char *meshInputTypeMessage(int position) {
-  static const char *const messages[kCheckedMeshArgumentCount] = {
+  static const char *const messages[kSummedMeshArgumentCount] = {
       "V must be a real, full double matrix.",
       "F must be a real, full double matrix.",
       "D must be a real, full double matrix.",
       "O must be a real, full double matrix.",
-      "checkClosure must be a real, full double matrix."};
+      "checkClosure must be a real, full double matrix.",
+      "summation must be a real, full double matrix."};
   return messages[position];
 }
 

@@ -95,9 +95,11 @@ void formatVertexCountMessage(HostSize rows, char *text, std::size_t size);
 // arguments. Its identifiers and messages are those of solidpropsMesh.
 
 /// V, F, D, O; and V, F, D, O, checkClosure, which also returns the
-/// closure report after the results.
+/// closure report after the results; and V, F, D, O, checkClosure,
+/// summation (0 accurate, the default, or 1 sequential).
 constexpr int kMeshArgumentCount = 4;
 constexpr int kCheckedMeshArgumentCount = 5;
+constexpr int kSummedMeshArgumentCount = 6;
 
 /// The most result slots a gateway fills: three results and the report.
 constexpr int kMaxResultSlots = kResultCount + 1;
@@ -107,13 +109,14 @@ constexpr int kClosureArgumentCount = 2;
 constexpr int kQuickClosureArgumentCount = 3;
 
 /// The message for an argument of the mesh entry point that is not a real,
-/// full double matrix, naming it by position (V, F, D, O, checkClosure).
+/// full double matrix, naming it by position (V, F, D, O, checkClosure,
+/// summation).
 const char *meshInputTypeMessage(int position);
 
-/// Row and column counts of V, F, D, O and checkClosure.
+/// Row and column counts of V, F, D, O, checkClosure and summation.
 struct MeshSizes {
-  HostSize rows[kCheckedMeshArgumentCount];
-  HostSize cols[kCheckedMeshArgumentCount];
+  HostSize rows[kSummedMeshArgumentCount];
+  HostSize cols[kSummedMeshArgumentCount];
 };
 
 /// The first shape that is wrong, in the order V, F, D, O: V and F have 3

@@ -239,12 +239,15 @@ template <class Host> void runSurfaceClosure(Host &host) {
 template <class Host> MeshRequest readMeshRequest(Host &host, int &reportSlot) {
   const int count = host.argumentCount();
   require(host,
-          count == kMeshArgumentCount || count == kCheckedMeshArgumentCount,
+          count == kMeshArgumentCount || count == kCheckedMeshArgumentCount ||
+              count == kSummedMeshArgumentCount,
           "solidprops:inputCount",
           "Expected solidpropsMeshMex(V, F, D, O), solidpropsMeshMex(V, F, D, "
-          "O, checkClosure) or solidpropsMeshMex(F, nv, quick).");
+          "O, checkClosure), solidpropsMeshMex(V, F, D, O, checkClosure, "
+          "summation) or solidpropsMeshMex(F, nv, quick).");
   // The report takes the slot after the results, when there is one.
-  const bool withReport = count == kCheckedMeshArgumentCount;
+  const bool withReport = count >= kCheckedMeshArgumentCount;
+  const bool withSummation = count == kSummedMeshArgumentCount;
   reportSlot =
       withReport && host.resultCount() >= 2 ? host.resultCount() - 1 : -1;
   const int resultCount = reportSlot >= 0 ? reportSlot : host.resultCount();
@@ -259,7 +262,7 @@ template <class Host> MeshRequest readMeshRequest(Host &host, int &reportSlot) {
     require(host, host.isRealFullDouble(k), "solidprops:inputType",
             meshInputTypeMessage(k));
 
-  const double *input[kCheckedMeshArgumentCount];
+  const double *input[kSummedMeshArgumentCount];
   MeshSizes sizes = {};
   for (int k = 0; k < count; ++k)
     input[k] = host.data(k);
@@ -284,6 +287,10 @@ template <class Host> MeshRequest readMeshRequest(Host &host, int &reportSlot) {
   require(host,
           !withReport || isZeroOrOne(sizes.rows[4], sizes.cols[4], input[4]),
           "solidprops:closureFlag", "checkClosure must be 0 or 1.");
+  require(host,
+          !withSummation || isZeroOrOne(sizes.rows[5], sizes.cols[5], input[5]),
+          "solidprops:summation",
+          "summation must be 0 (accurate) or 1 (sequential).");
   const std::int32_t nv = lowCount(sizes.rows[0]);
   const bool hasOrigin = isPoint(sizes.rows[3], sizes.cols[3]);
   const int stored = storedResultCount(resultCount);
@@ -296,7 +303,9 @@ template <class Host> MeshRequest readMeshRequest(Host &host, int &reportSlot) {
           withReport && input[4][0] == 1.0,
           stored == 1   ? WantedResults::props
           : stored == 2 ? WantedResults::propsAndGradients
-                        : WantedResults::all};
+                        : WantedResults::all,
+          withSummation && input[5][0] == 1.0 ? Summation::sequential
+                                              : Summation::accurate};
 }
 
 /// [props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O), the compiled
@@ -305,7 +314,10 @@ template <class Host> MeshRequest readMeshRequest(Host &host, int &reportSlot) {
 /// asked for), O = [] the default reference point. With a fifth argument,
 /// checkClosure (0 or 1), one more output follows the results: the closure
 /// report of solidpropsMeshMex(F, nv) when checkClosure is 1 and an edge is
-/// not used as often one way as the other, empty otherwise. With two or
+/// not used as often one way as the other, empty otherwise. A sixth
+/// argument, summation, chooses how the sums over the triangles are added:
+/// 0 accurate (the default), 1 sequential, the bits of solidprops at the
+/// origin. With two or
 /// three arguments, the closure check alone (runSurfaceClosure).
 template <class Host> void runSolidpropsMesh(Host &host) {
   const int count = host.argumentCount();

@@ -143,8 +143,8 @@ private:
   const char *name_;
   const octave_value_list &args_;
   int nargout_;
-  mutable NDArray inputs_[kCheckedMeshArgumentCount > kArgumentCount
-                              ? kCheckedMeshArgumentCount
+  mutable NDArray inputs_[kSummedMeshArgumentCount > kArgumentCount
+                              ? kSummedMeshArgumentCount
                               : kArgumentCount];
   double *results_[kMaxResultSlots] = {nullptr, nullptr, nullptr, nullptr};
   dim_vector dims_[kMaxResultSlots];

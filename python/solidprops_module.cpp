@@ -392,8 +392,16 @@ py::object meshMassProperties(const py::object &vertices,
                               const py::object &faces,
                               const py::object &directions,
                               const py::object &origin,
-                              const py::object &results, bool checkClosure) {
+                              const py::object &results, bool checkClosure,
+                              const std::string &summationName) {
   const Request request = parseRequest(results);
+  // How the sums over the triangles are added, passed through to the core.
+  if (summationName != "accurate" && summationName != "sequential")
+    throw py::value_error("summation must be \"accurate\" or \"sequential\"; "
+                          "it is \"" +
+                          summationName + "\".");
+  const Summation summation =
+      summationName == "accurate" ? Summation::accurate : Summation::sequential;
 
   const py::array X = realArgument(vertices, "vertices");
   const py::array F = faceArgument(faces);
@@ -437,7 +445,8 @@ py::object meshMassProperties(const py::object &vertices,
       hasO,
       {0.0, 0.0, 0.0},
       checkClosure,
-      kWanted[request.depth - 1]};
+      kWanted[request.depth - 1],
+      summation};
   if (hasO) {
     Oc = columnMajorDoubles(py::array(O.attr("reshape")(3)));
     for (int c = 0; c < 3; ++c)
@@ -593,7 +602,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("mass_properties", &meshMassProperties, py::arg("vertices"),
         py::arg("faces"), py::arg("directions") = py::none(),
         py::arg("origin") = py::none(), py::arg("results") = all,
-        py::arg("check_closure") = true);
+        py::arg("check_closure") = true, py::arg("summation") = "accurate");
   m.def("surface_closure", &surfaceClosure, py::arg("faces"),
         py::arg("vertex_count"));
   m.def("corner_mass_properties", &cornerMassProperties, py::arg("P1"),

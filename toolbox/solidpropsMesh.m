@@ -29,7 +29,14 @@ function varargout = solidpropsMesh(varargin)
 %   they are not, so the central inertia keeps its accuracy. O is a constant:
 %   volume, central inertia and every derivative are those of the original
 %   mesh in exact arithmetic, and the centroid is the original one. 'Origin'
-%   [0 0 0] gives exactly the bits of SOLIDPROPS.
+%   [0 0 0] with 'Summation' 'sequential' gives exactly the bits of
+%   SOLIDPROPS.
+%
+%   SOLIDPROPSMESH(..., 'Summation', S) chooses how the ten sums over the
+%   triangles are added: 'accurate' (the default) carries the rounding error
+%   of every addition along (two-sum), so that their error does not grow with
+%   the triangle count (see docs/accuracy.md); 'sequential' adds one triangle
+%   after the other, as SOLIDPROPS does.
 %
 %   Results, as SOLIDPROPS gives them (see HELP SOLIDPROPS):
 %     props      10 x 1   Vol, cx, cy, cz, Ixx, Iyy, Izz, Ixy, Iyz, Ixz
@@ -55,6 +62,7 @@ function varargout = solidpropsMesh(varargin)
 %     solidprops:meshOption      an unknown option, a missing value, or a
 %                                CheckClosure value other than true/false
 %     solidprops:meshOrigin      O is not a finite real 3-vector
+%     solidprops:summation       S is not 'accurate' or 'sequential'
 %     solidprops:outputCount     more than three outputs
 %
 %   Example: a unit cube 100000 units from the origin.
@@ -67,7 +75,7 @@ function varargout = solidpropsMesh(varargin)
 %   See also SOLIDPROPS, SURFACECLOSURE, INERTIATENSOR, PRINCIPALINERTIA,
 %   CLOSURERESIDUAL.
 
-[V, F, D, origin, checkClosure] = parseMeshArguments(varargin);
+[V, F, D, origin, checkClosure, sequential] = parseMeshArguments(varargin);
 if nargout > 3
   error('solidprops:outputCount', ...
         'solidpropsMesh gives at most three outputs: props, grads, dirDerivs.');
@@ -81,7 +89,7 @@ end
 % is used as often one way as the other; the exact counts come back only
 % when it fails.
 [varargout{1:max(nargout, 1)}, report] = ...
-    solidpropsMeshMex(V, F, D, origin, double(checkClosure));
+    solidpropsMeshMex(V, F, D, origin, double(checkClosure), double(sequential));
 if ~isempty(report)
   warning('solidprops:openSurface', '%s', openSurfaceText(report));
 end
@@ -105,7 +113,7 @@ end
 
 % ---------------------------------------------------------------------------
 
-function [V, F, D, origin, checkClosure] = parseMeshArguments(args)
+function [V, F, D, origin, checkClosure, sequential] = parseMeshArguments(args)
 if isempty(args)
   error('solidprops:meshInput', ...
         'Expected solidpropsMesh(V, F), solidpropsMesh(V, F, D) or solidpropsMesh(MESH).');
@@ -138,6 +146,7 @@ end
 
 origin = [];
 checkClosure = true;
+sequential = false;
 if mod(numel(rest), 2) ~= 0
   error('solidprops:meshOption', 'Options come in name-value pairs.');
 end
@@ -147,9 +156,11 @@ for k = 1:2:numel(rest)
     origin = checkOrigin(rest{k + 1});
   elseif isOptionName(name) && strcmpi(char(name), 'CheckClosure')
     checkClosure = checkFlag(rest{k + 1});
+  elseif isOptionName(name) && strcmpi(char(name), 'Summation')
+    sequential = checkSummation(rest{k + 1});
   else
     error('solidprops:meshOption', ...
-          'Unknown option; the options are ''Origin'' and ''CheckClosure''.');
+          'Unknown option; the options are ''Origin'', ''CheckClosure'' and ''Summation''.');
   end
 end
 end
@@ -216,6 +227,14 @@ end
 flag = logical(flag);
 end
 
+function sequential = checkSummation(value)
+if ~isOptionName(value) || ~any(strcmpi(char(value), {'accurate', 'sequential'}))
+  error('solidprops:summation', ...
+        'Summation takes ''accurate'' or ''sequential''.');
+end
+sequential = strcmpi(char(value), 'sequential');
+end
+
 % MATLAB passes "Origin" as a string object; Octave has no strings, and its
 % isstring is always false.
 function ok = isOptionName(x)
@@ -250,9 +269,11 @@ end
 %! assert(q - [0; 1e6; 1e6; 1e6; 0; 0; 0; 0; 0; 0], p, 1e-9);
 %! assert(q([1 5:10]), p([1 5:10]), 0);
 %!test
-%! [p, g, d] = solidpropsMesh(struct('vertices', V, 'faces', F), 'Origin', [0 0 0]);
+%! [p, g, d] = solidpropsMesh(struct('vertices', V, 'faces', F), 'Origin', [0 0 0], ...
+%!                            'Summation', 'sequential');
 %! assert(isequal(p, solidprops(V(F(:, 1), :), V(F(:, 2), :), V(F(:, 3), :), F, zeros(8, 3))));
 %! assert(d, zeros(10, 8));
 %!error id=solidprops:meshInput solidpropsMesh()
 %!error id=solidprops:meshOption solidpropsMesh(V, F, [], 'Frame', [0 0 0])
+%!error id=solidprops:summation solidpropsMesh(V, F, 'Summation', 'pairwise')
 %!error <Vertex 2 is not finite> solidpropsMesh([V(1, :); NaN 0 0; V(3:end, :)], F)

@@ -82,26 +82,47 @@ RawMoments momentsOf(const Sums &s) {
   return {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]};
 }
 
+// The accurate sums: the three registers of the sums and three of their
+// errors, element for element.
+struct CompensatedSums {
+  Sums sum, error;
+};
+
+CompensatedSums sumsOf(const CompensatedMoments &m) {
+  return {sumsOf(m.sum), sumsOf(m.error)};
+}
+
+CompensatedMoments momentsOf(const CompensatedSums &s) {
+  return {momentsOf(s.sum), momentsOf(s.error)};
+}
+
+// Adds one triangle's contributions, as three registers.
+inline void addTriangleTerms(Sums &s, Quad a, Quad b, __m128d c) {
+  s.a = _mm256_add_pd(s.a, a);
+  s.b = _mm256_add_pd(s.b, b);
+  s.c = _mm_add_pd(s.c, c);
+}
+
+// The same by the two-sum of the straightforward path, lane for lane.
+inline void addTriangleTerms(CompensatedSums &s, Quad a, Quad b, __m128d c) {
+  formulas::twoSum(s.sum.a, s.error.a, a);
+  formulas::twoSum(s.sum.b, s.error.b, b);
+  formulas::twoSum(s.sum.c, s.error.c, c);
+}
+
 // Adds the contributions of the four triangles, one triangle after the other.
-inline void addContributions(Sums &s, const Quad w[10]) {
+template <class AnySums>
+inline void addContributions(AnySums &s, const Quad w[10]) {
   Quad a0 = w[0], a1 = w[1], a2 = w[2], a3 = w[3];
   Quad b0 = w[4], b1 = w[5], b2 = w[6], b3 = w[7];
   transpose(a0, a1, a2, a3);
   transpose(b0, b1, b2, b3);
   __m128d c[4];
   pairUp(w[8], w[9], c);
-  s.a = _mm256_add_pd(s.a, a0);
-  s.b = _mm256_add_pd(s.b, b0);
-  s.c = _mm_add_pd(s.c, c[0]);
-  s.a = _mm256_add_pd(s.a, a1);
-  s.b = _mm256_add_pd(s.b, b1);
-  s.c = _mm_add_pd(s.c, c[1]);
-  s.a = _mm256_add_pd(s.a, a2);
-  s.b = _mm256_add_pd(s.b, b2);
-  s.c = _mm_add_pd(s.c, c[2]);
-  s.a = _mm256_add_pd(s.a, a3);
-  s.b = _mm256_add_pd(s.b, b3);
-  s.c = _mm_add_pd(s.c, c[3]);
+  addTriangleTerms(s, a0, b0, c[0]);
+  addTriangleTerms(s, a1, b1, c[1]);
+  addTriangleTerms(s, a2, b2, c[2]);
+  addTriangleTerms(s, a3, b3, c[3]);
 }
 
 inline formulas::Corners<Quad> loadQuad(const CornerMatrices &P,
@@ -392,7 +413,8 @@ struct Avx2Path {
       projectVertexBlocks(grads, *D, *dirDerivs, v);
   }
 
-  static inline void addQuadMoments(Sums &sums,
+  template <class AnySums>
+  static inline void addQuadMoments(AnySums &sums,
                                     const formulas::Corners<Quad> &p) {
     const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
     Quad w[10];
@@ -403,8 +425,9 @@ struct Avx2Path {
     addContributions(sums, w);
   }
 
-  template <class Source> static void sum(const Source &P, RawMoments &raw) {
-    Sums sums = sumsOf(raw);
+  template <class Source, class Moments>
+  static void sum(const Source &P, Moments &raw) {
+    auto sums = sumsOf(raw);
     std::ptrdiff_t i = 0;
     for (; i + 4 <= triangleCount(P); i += 4)
       addQuadMoments(sums, loadQuad(P, i));
@@ -414,9 +437,9 @@ struct Avx2Path {
 
   // The same, screening the faces; the box of the vertices read is kept lane
   // by lane and handed to the screen at the end.
-  template <class Faces>
-  static void sum(const ScreenedCorners<Faces> &S, RawMoments &raw) {
-    Sums sums = sumsOf(raw);
+  template <class Faces, class Moments>
+  static void sum(const ScreenedCorners<Faces> &S, Moments &raw) {
+    auto sums = sumsOf(raw);
     FaceScreen &screen = *S.screen;
     Quad lo[3], hi[3];
     for (int a = 0; a < 3; ++a) {
@@ -448,11 +471,11 @@ struct Avx2Path {
     sumTriangleRows(S, i, raw);
   }
 
-  template <class Source>
-  static void accumulate(const Source &P, RawMoments &raw,
+  template <class Source, class Moments>
+  static void accumulate(const Source &P, Moments &raw,
                          const ColumnMatrix &grads) {
     const std::ptrdiff_t N = triangleCount(P);
-    Sums sums = sumsOf(raw);
+    auto sums = sumsOf(raw);
     std::ptrdiff_t i = 0;
     for (; i + 4 <= N; i += 4) {
       const formulas::Corners<Quad> p = loadQuad(P, i);

@@ -99,12 +99,20 @@ formulas::Corners<Pair> loadCorners(const ScreenedCorners<Faces> &S,
   return gatherCorners(S.corners, r);
 }
 
+inline void addTo(RawMoments &raw, const double w[10]) {
+  formulas::addContribution(raw, w);
+}
+inline void addTo(CompensatedMoments &sums, const double w[10]) {
+  formulas::addContribution(sums.sum, sums.error, w);
+}
+
 // Adds lane l of the contributions w to the sums.
-inline void addLane(RawMoments &raw, const Pair w[10], int l) {
+template <class Moments>
+inline void addLane(Moments &sums, const Pair w[10], int l) {
   double wl[10];
   for (int r = 0; r < 10; ++r)
     wl[r] = w[r][l];
-  formulas::addContribution(raw, wl);
+  addTo(sums, wl);
 }
 
 // Adds the gradient terms of the two triangles of rows i, i + 1 to the
@@ -166,7 +174,8 @@ inline void storeBlocks(const Pair e[30], double *block) {
 
 // The passes as the pipeline takes them.
 struct PortablePath {
-  template <class Source> static void sum(const Source &P, RawMoments &raw) {
+  template <class Source, class Moments>
+  static void sum(const Source &P, Moments &raw) {
     std::ptrdiff_t i = 0;
     for (; i + 2 <= triangleCount(P); i += 2) {
       Pair w[10];
@@ -178,8 +187,8 @@ struct PortablePath {
     sumTriangleRows(P, i, raw);
   }
 
-  template <class Source>
-  static void accumulate(const Source &P, RawMoments &raw,
+  template <class Source, class Moments>
+  static void accumulate(const Source &P, Moments &raw,
                          const ColumnMatrix &grads) {
     std::ptrdiff_t i = 0;
     for (; i + 2 <= triangleCount(P); i += 2) {

@@ -10,27 +10,54 @@
 namespace solidprops {
 namespace detail {
 
-void addTriangle(const double p[3][3], RawMoments &raw) {
+namespace {
+
+void addTo(RawMoments &raw, const double w[10]) {
+  formulas::addContribution(raw, w);
+}
+void addTo(CompensatedMoments &sums, const double w[10]) {
+  formulas::addContribution(sums.sum, sums.error, w);
+}
+
+template <class Moments> void addOne(const double p[3][3], Moments &sums) {
   using namespace formulas;
   double w[10];
   contributeMoments<TrueDivide>(sumTriangle(cornersOf(p[0], p[1], p[2])), w);
-  addContribution(raw, w);
+  addTo(sums, w);
 }
 
-void addTriangleAndGradients(const double p[3][3],
-                             const std::ptrdiff_t offset[3], RawMoments &raw,
-                             double *grads) {
+template <class Moments>
+void addOneWithGradients(const double p[3][3], const std::ptrdiff_t offset[3],
+                         Moments &sums, double *grads) {
   using namespace formulas;
   const Corners<double> c = cornersOf(p[0], p[1], p[2]);
   const TriangleSums<double> s = sumTriangle(c);
   double w[10], g[3][30];
   contributeMoments<TrueDivide>(s, w);
-  addContribution(raw, w);
+  addTo(sums, w);
   differentiateTriangle<TrueDivide>(c, s, g[0], g[1], g[2]);
   // Corner by corner: for every element the additions come in corner order
   // 1, 2, 3, which is all that a row such as (2, 2, 5) can observe.
   for (int k = 0; k < 3; ++k)
     addToBlock(grads + offset[k], g[k]);
+}
+
+} // namespace
+
+void addTriangle(const double p[3][3], RawMoments &raw) { addOne(p, raw); }
+void addTriangle(const double p[3][3], CompensatedMoments &sums) {
+  addOne(p, sums);
+}
+
+void addTriangleAndGradients(const double p[3][3],
+                             const std::ptrdiff_t offset[3], RawMoments &raw,
+                             double *grads) {
+  addOneWithGradients(p, offset, raw, grads);
+}
+void addTriangleAndGradients(const double p[3][3],
+                             const std::ptrdiff_t offset[3],
+                             CompensatedMoments &sums, double *grads) {
+  addOneWithGradients(p, offset, sums, grads);
 }
 
 void convertVertexBlocks(const RawMoments &raw, const ColumnMatrix &grads,

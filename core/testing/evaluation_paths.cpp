@@ -116,27 +116,30 @@ void computeMeshMassPropertiesAndGradientsWith(
 void computeMeshWith(EvaluationPath path, const ConstVertexList &X,
                      const ConstFaceList &F, const ConstColumnMatrix &D,
                      const double O[3], WantedResults wanted,
-                     const MeshResults &out) {
+                     const MeshResults &out, Summation summation) {
   passesOf(path).runMesh({X,
                           F,
                           {O[0], O[1], O[2]},
                           {wanted, D, out.props, out.grads, out.dirDerivs},
-                          nullptr});
+                          nullptr,
+                          summation});
 }
 
 FaceListScreen computeScreenedMeshMassPropertiesOnlyWith(
     EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const double O[3], const ColumnMatrix &props, bool testEdges) {
   return detail::runScreenedMeshProps(passesOf(path), X, columnMajorFaces(F), O,
-                                      props, testEdges);
+                                      props, testEdges, Summation::sequential);
 }
 
-FaceListScreen
-computeScreenedMeshWith(EvaluationPath path, const ConstVertexList &X,
-                        const ConstFaceList &F, const double O[3],
-                        const ColumnMatrix &props, bool testEdges) {
-  return detail::runScreenedMeshProps(passesOf(path), X, F, O, props,
-                                      testEdges);
+FaceListScreen computeScreenedMeshWith(EvaluationPath path,
+                                       const ConstVertexList &X,
+                                       const ConstFaceList &F,
+                                       const double O[3],
+                                       const ColumnMatrix &props,
+                                       bool testEdges, Summation summation) {
+  return detail::runScreenedMeshProps(passesOf(path), X, F, O, props, testEdges,
+                                      summation);
 }
 
 void sumTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,

@@ -79,12 +79,14 @@ FaceListScreen computeScreenedMeshMassPropertiesOnlyWith(
 void computeMeshWith(EvaluationPath path, const ConstVertexList &X,
                      const ConstFaceList &F, const ConstColumnMatrix &D,
                      const double O[3], WantedResults wanted,
-                     const MeshResults &out);
+                     const MeshResults &out,
+                     Summation summation = Summation::sequential);
 /// The screened props pass over a face list of any numbering.
 FaceListScreen
 computeScreenedMeshWith(EvaluationPath path, const ConstVertexList &X,
                         const ConstFaceList &F, const double O[3],
-                        const ColumnMatrix &props, bool testEdges);
+                        const ColumnMatrix &props, bool testEdges,
+                        Summation summation = Summation::sequential);
 
 void sumTrianglesWith(EvaluationPath path, const ConstColumnMatrix &P1,
                       const ConstColumnMatrix &P2, const ConstColumnMatrix &P3,

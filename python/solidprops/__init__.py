@@ -107,7 +107,8 @@ def _warn_open_surface(counts, stacklevel):
 
 
 def mass_properties(vertices, faces, directions=None, origin=None,
-                    results=_ALL, check_closure=True):
+                    results=_ALL, check_closure=True,
+                    summation="accurate"):
     """Mass properties of a vertex and face list and their derivatives.
 
     Parameters
@@ -124,8 +125,9 @@ def mass_properties(vertices, faces, directions=None, origin=None,
         default the centre of the bounding box of the vertices that faces
         uses (0, 0, 0 without faces), held constant: every derivative is
         exact in any frame, and far from the coordinate origin a nearby
-        frame keeps the central inertia accurate. origin=(0, 0, 0) gives
-        the bits of corner_mass_properties on the expanded corners.
+        frame keeps the central inertia accurate. origin=(0, 0, 0) with
+        summation="sequential" gives the bits of corner_mass_properties on
+        the expanded corners.
     results : str or sequence of str
         Which of "props", "grads", "dirDerivs" to return, in the order
         given; a single name returns that array alone. Only the work the
@@ -135,6 +137,11 @@ def mass_properties(vertices, faces, directions=None, origin=None,
         of each kind (as surface_closure), when faces is not a closed,
         consistently wound surface. A quick test rides on the pass that
         reads faces; the counts are formed only when it fails.
+    summation : {"accurate", "sequential"}
+        How the sums over the triangles are added: "accurate" (the default)
+        keeps the rounding error of every addition, so that the error does
+        not grow with the triangle count; "sequential" adds one triangle
+        after the other, as corner_mass_properties does.
 
     Returns
     -------
@@ -161,7 +168,8 @@ def mass_properties(vertices, faces, directions=None, origin=None,
     ValueError. The GIL is released while the core computes.
     """
     out, closure = _core.mass_properties(vertices, faces, directions, origin,
-                                         results, bool(check_closure))
+                                         results, bool(check_closure),
+                                         summation)
     _warn_open_surface(closure, stacklevel=2)
     return out
 

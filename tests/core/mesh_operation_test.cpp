@@ -110,28 +110,32 @@ std::vector<Mesh> sourceMeshes() {
   return {makeTetra(), repeated, torus};
 }
 
+const Summation kSummations[] = {Summation::accurate, Summation::sequential};
+
 TEST(FaceSources, EveryLayoutGivesTheBitsOfTheDoublesOnEveryPath) {
   const double O[3] = {0.25, -0.5, 0.125};
   for (const Mesh &m : sourceMeshes()) {
     const FaceLayouts l(m);
-    for (WantedResults wanted : kWanted) {
-      Outputs want(l.nv);
-      computeMeshWith(EvaluationPath::straightforward, l.Xv(), l.every()[0].F,
-                      l.Dv(), O, wanted, want.views());
-      for (EvaluationPath path : support::availablePaths())
-        for (const FaceLayouts::Named &source : l.every()) {
-          Outputs got(l.nv);
-          computeMeshWith(path, l.Xv(), source.F, l.Dv(), O, wanted,
-                          got.views());
-          const std::string what = std::string(source.name) + " on " +
-                                   evaluationPathName(path) + ", " +
-                                   std::to_string(l.N) + " faces, wanted " +
-                                   std::to_string(static_cast<int>(wanted));
-          expectSameBits(got.props, want.props, what + " props");
-          expectSameBits(got.grads, want.grads, what + " grads");
-          expectSameBits(got.dirDerivs, want.dirDerivs, what + " dirDerivs");
-        }
-    }
+    for (Summation summation : kSummations)
+      for (WantedResults wanted : kWanted) {
+        Outputs want(l.nv);
+        computeMeshWith(EvaluationPath::straightforward, l.Xv(), l.every()[0].F,
+                        l.Dv(), O, wanted, want.views(), summation);
+        for (EvaluationPath path : support::availablePaths())
+          for (const FaceLayouts::Named &source : l.every()) {
+            Outputs got(l.nv);
+            computeMeshWith(path, l.Xv(), source.F, l.Dv(), O, wanted,
+                            got.views(), summation);
+            const std::string what =
+                std::string(source.name) + " on " + evaluationPathName(path) +
+                ", " + std::to_string(l.N) + " faces, wanted " +
+                std::to_string(static_cast<int>(wanted)) + ", summation " +
+                std::to_string(static_cast<int>(summation));
+            expectSameBits(got.props, want.props, what + " props");
+            expectSameBits(got.grads, want.grads, what + " grads");
+            expectSameBits(got.dirDerivs, want.dirDerivs, what + " dirDerivs");
+          }
+      }
   }
 }
 
@@ -270,46 +274,59 @@ TEST(MeshOperation, ComputesAtTheDefaultPointWithZeroDirections) {
   for (const Mesh &m :
        {randomTorus(7), support::renumbered(makeCube(), random)})
     for (bool withD : {false, true})
-      for (WantedResults wanted : kWanted) {
-        FaceLayouts l(m);
-        // An unused far vertex moves the centre of all of X but not the
-        // default point.
-        l.X.insert(l.X.begin() + l.nv, 1e3);
-        l.X.insert(l.X.begin() + 2 * l.nv + 1, -1e3);
-        l.X.push_back(0.5);
-        ++l.nv;
-        l.D.resize(3 * l.nv);
-        for (std::size_t j = 0; j < l.D.size(); ++j)
-          l.D[j] = std::sin(3.0 * static_cast<double>(j));
-        const std::vector<double> zeros(3 * l.nv, 0.0);
-        const ConstColumnMatrix noD{0, 3, nullptr};
-        for (const FaceLayouts::Named &source : l.every()) {
-          const MeshRequest request = {l.Xv(), source.F,  withD ? l.Dv() : noD,
-                                       false,  {0, 0, 0}, false,
-                                       wanted};
-          std::vector<unsigned char> scratch(meshScratchSize(request), 0xa5);
-          const MeshPlan plan = planMeshMassProperties(request, scratch.data());
-          ASSERT_EQ(plan.fault, MeshFault::none);
-          Outputs got(l.nv);
-          computeMeshMassProperties(plan, got.views(), scratch.data());
+      for (Summation summation : kSummations)
+        for (WantedResults wanted : kWanted) {
+          FaceLayouts l(m);
+          // An unused far vertex moves the centre of all of X but not the
+          // default point.
+          l.X.insert(l.X.begin() + l.nv, 1e3);
+          l.X.insert(l.X.begin() + 2 * l.nv + 1, -1e3);
+          l.X.push_back(0.5);
+          ++l.nv;
+          l.D.resize(3 * l.nv);
+          for (std::size_t j = 0; j < l.D.size(); ++j)
+            l.D[j] = std::sin(3.0 * static_cast<double>(j));
+          const std::vector<double> zeros(3 * l.nv, 0.0);
+          const ConstColumnMatrix noD{0, 3, nullptr};
+          for (const FaceLayouts::Named &source : l.every()) {
+            const MeshRequest request = {
+                l.Xv(), source.F, withD ? l.Dv() : noD, false, {0, 0, 0}, false,
+                wanted, summation};
+            std::vector<unsigned char> scratch(meshScratchSize(request), 0xa5);
+            const MeshPlan plan =
+                planMeshMassProperties(request, scratch.data());
+            ASSERT_EQ(plan.fault, MeshFault::none);
+            Outputs got(l.nv);
+            computeMeshMassProperties(plan, got.views(), scratch.data());
 
-          std::vector<std::uint64_t> used(usedRowsWordCount(l.nv) + 1);
-          double O[3];
-          const ConstColumnMatrix F{l.N, 3, l.oneBased.data()};
-          findMeshReferencePoint(l.Xv(), F, O, used.data());
-          Outputs want(l.nv);
-          const ConstColumnMatrix D =
-              withD ? l.Dv() : ConstColumnMatrix{l.nv, 3, zeros.data()};
-          computeMeshMassProperties(l.Xv(), F, D, O, want.views().props,
-                                    want.views().grads, want.views().dirDerivs);
-          const std::string what = source.name;
-          expectSameBits(got.props, want.props, what + " props");
-          if (wanted != WantedResults::props)
-            expectSameBits(got.grads, want.grads, what + " grads");
-          if (wanted == WantedResults::all)
-            expectSameBits(got.dirDerivs, want.dirDerivs, what + " dirDerivs");
+            std::vector<std::uint64_t> used(usedRowsWordCount(l.nv) + 1);
+            double O[3];
+            const ConstColumnMatrix F{l.N, 3, l.oneBased.data()};
+            findMeshReferencePoint(l.Xv(), F, O, used.data());
+            Outputs want(l.nv);
+            const ConstColumnMatrix D =
+                withD ? l.Dv() : ConstColumnMatrix{l.nv, 3, zeros.data()};
+            // The older entry point sums sequentially; the accurate sums are
+            // those of the straightforward path.
+            if (summation == Summation::sequential)
+              computeMeshMassProperties(l.Xv(), F, D, O, want.views().props,
+                                        want.views().grads,
+                                        want.views().dirDerivs);
+            else
+              computeMeshWith(EvaluationPath::straightforward, l.Xv(),
+                              columnMajorFaces(F), D, O, wanted, want.views(),
+                              Summation::accurate);
+            const std::string what =
+                std::string(source.name) +
+                (summation == Summation::accurate ? ", accurate" : "");
+            expectSameBits(got.props, want.props, what + " props");
+            if (wanted != WantedResults::props)
+              expectSameBits(got.grads, want.grads, what + " grads");
+            if (wanted == WantedResults::all)
+              expectSameBits(got.dirDerivs, want.dirDerivs,
+                             what + " dirDerivs");
+          }
         }
-      }
 }
 
 // ---------------------------------------------------------------------------

@@ -171,16 +171,16 @@ inline int countsByte(int nrhs, int nlhs) {
 }
 
 // solidpropsMeshMex calls. The counts byte: argument count
-// kMeshArgumentCounts[b & 15] (4 the mesh form, 5 with checkClosure, 2 and
-// 3 the closure check), result count kResultCounts[(b >> 4) & 7], or for
-// the closure check
-// kClosureResultCounts[(b >> 4) & 7]. The flags byte: kMeshInvalidFaces
-// allows invalid face numbers, kMeshNoDirections makes D = [], the two
-// kMeshOriginShift bits give O = [] (0 and 3), 1 x 3 (1) or 3 x 1 (2);
-// kMeshRawCount reads nv of the closure check as a coordinate instead of
-// the nv tag's count, kMeshRawQuick quick or checkClosure as a coordinate
-// instead of 0 or 1. Then the nv and N tags, one descriptor per argument as
-// above, and the values of every argument that holds data, in argument order.
+// kMeshArgumentCounts[b & 15] (4 the mesh form, 5 with checkClosure, 6 with
+// summation too, 2 and 3 the closure check), result count kResultCounts[(b >>
+// 4) & 7], or for the closure check kClosureResultCounts[(b >> 4) & 7]. The
+// flags byte: kMeshInvalidFaces allows invalid face numbers, kMeshNoDirections
+// makes D = [], the two kMeshOriginShift bits give O = [] (0 and 3), 1 x 3 (1)
+// or 3 x 1 (2); kMeshRawCount reads nv of the closure check as a coordinate
+// instead of the nv tag's count, kMeshRawQuick quick or checkClosure as a
+// coordinate instead of 0 or 1, and so summation. Then the nv and N tags, one
+// descriptor per argument as above, and the values of every argument that
+// holds data, in argument order.
 constexpr int kMeshArgumentCounts[16] = {4, 4, 4, 4, 4, 4, 4, 5,
                                          5, 2, 2, 3, 3, 0, 1, 6};
 constexpr int kClosureResultCounts[8] = {1, 1, 0, 1, 0, 1, 2, 3};

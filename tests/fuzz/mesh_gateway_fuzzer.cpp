@@ -1,8 +1,9 @@
 // Fuzz target: solidpropsMeshMex's mexFunction through the stand-in host, in
-// its forms, the mesh form (V, F, D, O[, checkClosure]) and the closure
-// check (F, nv[, quick]), with any argument and result count, class, shape
-// (counts up to 2^64 - 1 that hold no data) and values (fuzz_input.h):
-// non-finite vertices, invalid face numbers, counts that are not counts.
+// its forms, the mesh form (V, F, D, O[, checkClosure[, summation]]) and the
+// closure check (F, nv[, quick]), with any argument and result count, class,
+// shape (counts up to 2^64 - 1 that hold no data) and values
+// (fuzz_input.h): non-finite vertices, invalid face numbers, counts that are
+// not counts.
 //
 // The target predicts each call's outcome from its own model of the
 // gateway's tests, in their order, and requires:
@@ -11,8 +12,9 @@
 //   - an accepted mesh call creates the first max(nlhs, 1) of 10 x 1,
 //     10 x 3nv and 10 x nv (with checkClosure and nlhs >= 2, nlhs - 1 of
 //     them and the report), writes every element, and gives the bits of the
-//     straightforward corner form on the corners of V - O with O added back
-//     to the centroid (mesh_calls.h); an accepted closure check, and the
+//     model of mesh_calls.h on the corners of V - O with O added back to the
+//     centroid: accurate sums, or with summation 1 the straightforward
+//     corner form; an accepted closure check, and the
 //     report, give the report of the core's checkSurfaceClosure, or 0 x 0
 //     for quick = 1 (checkClosure = 0 or 1) on balanced edges, which the
 //     model counts exactly by sorting the edges (mesh_calls.h), not with
@@ -101,7 +103,8 @@ Call decode(ByteReader &in) {
         v = in.vertexNumber(nv, invalid);
       else if (c.closure && k == 1 && (c.flags & kMeshRawCount) == 0)
         v = static_cast<double>(c.nv);
-      else if ((c.closure ? k == 2 : k == 4) && (c.flags & kMeshRawQuick) == 0)
+      else if ((c.closure ? k == 2 : k == 4 || k == 5) &&
+               (c.flags & kMeshRawQuick) == 0)
         v = in.byte() & 1;
       else
         v = in.coordinate();
@@ -170,16 +173,17 @@ Expected predictClosure(const Call &c) {
 // The results a mesh call asks for: with checkClosure the last of two
 // outputs or more is the report.
 int meshResultCount(const Call &c) {
-  return c.nrhs == 5 && c.nlhs >= 2 ? c.nlhs - 1 : c.nlhs;
+  return c.nrhs >= 5 && c.nlhs >= 2 ? c.nlhs - 1 : c.nlhs;
 }
 
 Expected predict(const Call &c) {
-  static const char *const names[5] = {"V", "F", "D", "O", "checkClosure"};
-  if (c.nrhs < 2 || c.nrhs > 5)
+  static const char *const names[6] = {
+      "V", "F", "D", "O", "checkClosure", "summation"};
+  if (c.nrhs < 2 || c.nrhs > 6)
     return refuse("solidprops:inputCount", support::meshInputCountMessage());
   if (c.closure)
     return predictClosure(c);
-  const bool checked = c.nrhs == 5;
+  const bool checked = c.nrhs >= 5;
   if (meshResultCount(c) > 3)
     return refuse("solidprops:outputCount",
                   checked ? support::checkedMeshOutputCountMessage()
@@ -212,6 +216,12 @@ Expected predict(const Call &c) {
         !(flag.values[0] == 0.0 || flag.values[0] == 1.0))
       return refuse("solidprops:closureFlag",
                     support::checkClosureFlagMessage());
+  }
+  if (c.nrhs == 6) {
+    const Arg &summation = c.args[5];
+    if (summation.rows != 1 || summation.cols != 1 ||
+        !(summation.values[0] == 0.0 || summation.values[0] == 1.0))
+      return refuse("solidprops:summation", support::summationMessage());
   }
   if (!V.backed || !F.backed)
     return skip();
@@ -272,7 +282,8 @@ void checkAccepted(const Call &c, const Expected &e,
   in.F = c.args[1].values;
   in.D = c.args[2].values;
   in.O = c.args[3].values;
-  const support::Results want = support::expectedMeshResults(in);
+  const support::Results want = support::expectedMeshResults(
+      in, c.nrhs == 6 && c.args[5].values[0] == 1.0);
   const std::int64_t nv = e.vertices;
   std::vector<std::int64_t> rows = {10, 10, 10}, cols = {1, 3 * nv, nv};
   const std::size_t stored =
@@ -280,7 +291,7 @@ void checkAccepted(const Call &c, const Expected &e,
   rows.resize(stored);
   cols.resize(stored);
   std::vector<double> report;
-  const bool withReport = c.nrhs == 5 && c.nlhs >= 2;
+  const bool withReport = c.nrhs >= 5 && c.nlhs >= 2;
   if (withReport) {
     if (c.args[4].values[0] == 1.0)
       report = support::expectedClosureReport(in.F, in.N, e.vertices, true);

@@ -112,6 +112,16 @@ TEST_P(MeshAcceptedTest, GivesTheCornerFormsBitsOnTheShiftedCorners) {
   for (int nlhs : {0, 1, 2, 3})
     expectAccepted(solidprops::support::meshArgs(m), nlhs, 10, {1, 3 * nv, nv},
                    {&want.props, &want.grads, &want.dirDerivs});
+  // summation 1 (sequential) gives solidprops' own bits; with one result
+  // there is no report slot.
+  const solidprops::support::Results sequential =
+      solidprops::support::expectedMeshResults(m, true);
+  std::vector<solidprops::support::ArgSpec> args =
+      solidprops::support::meshArgs(m);
+  args.push_back(solidprops::support::doubleArg(1, 1, {0.0}));
+  args.push_back(solidprops::support::doubleArg(1, 1, {1.0}));
+  for (int nlhs : {0, 1})
+    expectAccepted(args, nlhs, 10, {1}, {&sequential.props});
 }
 
 INSTANTIATE_TEST_SUITE_P(

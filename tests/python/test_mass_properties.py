@@ -97,8 +97,18 @@ def test_mesh_form_is_the_corner_form_on_shifted_corners():
         P1, P2, P3, T = corners(X - O, F)
         props, grads, dirs = sp.corner_mass_properties(P1, P2, P3, T, D)
         props[1:4] += O
-        assert all(map(same_bits, sp.mass_properties(X, F, D, origin=O),
-                       (props, grads, dirs))), O
+        got = sp.mass_properties(X, F, D, origin=O, summation="sequential")
+        assert all(map(same_bits, got, (props, grads, dirs))), O
+        # The accurate sums agree to the sequential ones' error, which far
+        # from the frame's origin is the inertia's cancellation.
+        accurate = sp.mass_properties(X, F, D, origin=O, results="props")
+        np.testing.assert_allclose(accurate, props, rtol=1e-7)
+
+
+def test_summation_takes_two_names():
+    X, F = torus(5, 4, jitter=0.1, seed=2)
+    with pytest.raises(ValueError, match="summation must be"):
+        sp.mass_properties(X, F, summation="pairwise")
 
 
 def test_default_origin_is_the_centre_of_the_used_vertices():

@@ -1,5 +1,6 @@
 #include "tests/support/mesh_calls.h"
 
+#include "core/mass_properties.h"
 #include "tests/support/random.h"
 
 #include <algorithm>
@@ -9,6 +10,58 @@
 namespace solidprops::support {
 
 namespace {
+
+// s + x, and the rounding error of that addition added to e (Knuth).
+void addTwoSum(double &s, double &e, double x) {
+  const double t = s + x;
+  const double z = t - s;
+  e = e + ((s - (t - z)) + (x - z));
+  s = t;
+}
+
+// The mesh form's accurate results from the corner form's per-triangle
+// operations: each triangle's ten terms (its contributions to zero sums),
+// added by two-sum and finished by one addition each; the raw gradients
+// added as the corner form adds them, converted with the finished sums.
+Results accurateCornerResults(const CornerMatrices &c) {
+  const std::size_t N = static_cast<std::size_t>(c.N);
+  const std::size_t V = static_cast<std::size_t>(c.V);
+  double sum[10] = {}, error[10] = {};
+  Results r;
+  r.props.assign(10, 0.0);
+  r.grads.assign(30 * V, 0.0);
+  r.dirDerivs.assign(10 * V, 0.0);
+  const ColumnMatrix grads{10, static_cast<std::int32_t>(3 * V),
+                           r.grads.data()};
+  for (std::size_t i = 0; i < N; ++i) {
+    double p[3][3];
+    for (std::size_t a = 0; a < 3; ++a) {
+      p[0][a] = c.P1[i + a * N];
+      p[1][a] = c.P2[i + a * N];
+      p[2][a] = c.P3[i + a * N];
+    }
+    RawMoments w = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    addTriangleMoments(p[0], p[1], p[2], w);
+    const double terms[10] = {w.Vol, w.Mx,  w.My,  w.Mz,  w.Mxx,
+                              w.Myy, w.Mzz, w.Mxy, w.Myz, w.Mxz};
+    for (int k = 0; k < 10; ++k)
+      addTwoSum(sum[k], error[k], terms[k]);
+    scatterTriangleGradients(p[0], p[1], p[2], c.T[i], c.T[i + N],
+                             c.T[i + 2 * N], grads);
+  }
+  double s[10];
+  for (int k = 0; k < 10; ++k)
+    s[k] = sum[k] + error[k];
+  const RawMoments raw = {s[0], s[1], s[2], s[3], s[4],
+                          s[5], s[6], s[7], s[8], s[9]};
+  massPropertiesFromRaw(raw, {10, 1, r.props.data()});
+  convertVertexGradients(raw, grads);
+  projectVertexGradients(
+      {10, static_cast<std::int32_t>(3 * V), r.grads.data()},
+      {static_cast<std::int32_t>(V), 3, c.D.data()},
+      {10, static_cast<std::int32_t>(V), r.dirDerivs.data()});
+  return r;
+}
 
 std::vector<double> columns(const std::vector<Vec3> &rows) {
   const std::size_t n = rows.size();
@@ -89,7 +142,7 @@ std::array<double, 3> referencePoint(const MeshInputs &in) {
   return O;
 }
 
-Results expectedMeshResults(const MeshInputs &in) {
+Results expectedMeshResults(const MeshInputs &in, bool sequential) {
   const std::array<double, 3> O = referencePoint(in);
   const bool shift = O[0] != 0.0 || O[1] != 0.0 || O[2] != 0.0;
   const std::size_t N = static_cast<std::size_t>(in.N);
@@ -111,7 +164,8 @@ Results expectedMeshResults(const MeshInputs &in) {
       }
     }
   }
-  Results r = evaluateStraightforward(c);
+  Results r =
+      sequential ? evaluateStraightforward(c) : accurateCornerResults(c);
   if (shift)
     for (std::size_t a = 0; a < 3; ++a)
       r.props[1 + a] = r.props[1 + a] + O[a];

@@ -1,10 +1,13 @@
 // Calls of solidpropsMeshMex as data, and what an accepted one must give:
 // the mesh form [props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O)
 // is, bit for bit, solidprops on the corners of V - O (T = F), with O added
-// back to the centroid, and no shift at all where O is (0, 0, 0); O = []
-// is the centre of the bounding box of the vertices that F uses. The model
-// here reads the corners itself and runs the straightforward evaluation of
-// the corner form, so it shares no code with the mesh operations it checks.
+// back to the centroid, and no shift at all where O is (0, 0, 0), except
+// that the sums over the triangles are added accurately; with summation 1
+// (sequential) it is solidprops exactly. O = [] is the centre of the
+// bounding box of the vertices that F uses. The model here reads the
+// corners itself and runs the straightforward evaluation of the corner form,
+// or for the accurate sums the corner form's per-triangle operations with
+// its own two-sum, so it shares no code with the mesh operations it checks.
 #ifndef SOLIDPROPS_TESTS_SUPPORT_MESH_CALLS_H
 #define SOLIDPROPS_TESTS_SUPPORT_MESH_CALLS_H
 
@@ -40,7 +43,7 @@ std::vector<ArgSpec> meshArgs(const MeshInputs &in);
 std::array<double, 3> referencePoint(const MeshInputs &in);
 
 /// The three results of an accepted mesh call, from the corner form.
-Results expectedMeshResults(const MeshInputs &in);
+Results expectedMeshResults(const MeshInputs &in, bool sequential = false);
 
 /// The accepted cases of the mesh form, with their arguments and the result
 /// counts 0 to 3: generated meshes with unused vertices, O = [], given and

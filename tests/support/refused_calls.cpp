@@ -186,7 +186,8 @@ void addVertexNumberCases(std::vector<HostCase> &cases) {
 // ---------------------------------------------------------------------------
 // solidpropsMeshMex.
 
-const char *const kMeshArgumentNames[5] = {"V", "F", "D", "O", "checkClosure"};
+const char *const kMeshArgumentNames[6] = {
+    "V", "F", "D", "O", "checkClosure", "summation"};
 const char *const kClosureArgumentNames[3] = {"F", "nv", "quick"};
 
 std::vector<double> cubeColumns(bool faces) {
@@ -222,6 +223,14 @@ HostCase checkedMeshCase(std::string name, std::string id,
   return c;
 }
 
+// The same with summation = 1 (sequential) too.
+HostCase summedMeshCase(std::string name, std::string id, std::string message) {
+  HostCase c =
+      checkedMeshCase("summed " + name, std::move(id), std::move(message));
+  c.args.push_back(doubleArg(1, 1, {1.0}));
+  return c;
+}
+
 // report = solidpropsMeshMex(F, nv) on the cube's faces, or with quick.
 HostCase closureCase(std::string name, std::string id, std::string message,
                      bool quick = false) {
@@ -234,7 +243,7 @@ HostCase closureCase(std::string name, std::string id, std::string message,
 }
 
 void addMeshCountAndClassCases(std::vector<HostCase> &cases) {
-  for (std::size_t count : {0, 1, 6}) {
+  for (std::size_t count : {0, 1, 7}) {
     HostCase c =
         meshCase(std::to_string(count) + (count == 1 ? " input" : " inputs"),
                  "solidprops:inputCount", meshInputCountMessage());
@@ -265,6 +274,9 @@ void addMeshCountAndClassCases(std::vector<HostCase> &cases) {
   HostCase checkedBase = checkedMeshCase("", "", "");
   checkedBase.args[3] = base.args[3];
   addKindCases(cases, checkedBase, 4, kMeshArgumentNames[4]);
+  HostCase summedBase = summedMeshCase("", "", "");
+  summedBase.args[3] = base.args[3];
+  addKindCases(cases, summedBase, 5, kMeshArgumentNames[5]);
   const HostCase closure = closureCase("", "", "", true);
   for (std::size_t k = 0; k < 3; ++k)
     addKindCases(cases, closure, k, kClosureArgumentNames[k]);
@@ -525,6 +537,16 @@ void addClosureCases(std::vector<HostCase> &cases) {
     checked.name += ", V not finite";
     checked.args[0].values[0] = nan;
     cases.push_back(std::move(checked));
+    // And as summation, after checkClosure.
+    HostCase summed =
+        summedMeshCase(f.name, "solidprops:summation", summationMessage());
+    summed.args[5] = f.quick;
+    cases.push_back(summed);
+    summed.name += ", checkClosure 2";
+    summed.args[4] = doubleArg(1, 1, {2});
+    summed.id = "solidprops:closureFlag";
+    summed.message = checkClosureFlagMessage();
+    cases.push_back(std::move(summed));
   }
   const mwSize two31 = mwSize{1} << 31;
   HostCase tall =
@@ -609,7 +631,8 @@ std::vector<HostCase> refusedCases() {
 
 std::string meshInputCountMessage() {
   return "Expected solidpropsMeshMex(V, F, D, O), solidpropsMeshMex(V, F, D, "
-         "O, checkClosure) or solidpropsMeshMex(F, nv, quick).";
+         "O, checkClosure), solidpropsMeshMex(V, F, D, O, checkClosure, "
+         "summation) or solidpropsMeshMex(F, nv, quick).";
 }
 
 std::string meshOutputCountMessage() {
@@ -697,6 +720,10 @@ std::string vertexCountMessage() {
 std::string closureFlagMessage() { return "quick must be 0 or 1."; }
 
 std::string checkClosureFlagMessage() { return "checkClosure must be 0 or 1."; }
+
+std::string summationMessage() {
+  return "summation must be 0 (accurate) or 1 (sequential).";
+}
 
 std::vector<HostCase> meshRefusedCases() {
   std::vector<HostCase> cases;

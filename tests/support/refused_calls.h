@@ -58,6 +58,7 @@ std::string faceIndexMessage(int face, int corner, const std::string &shown,
 std::string vertexCountMessage();
 std::string closureFlagMessage();
 std::string checkClosureFlagMessage();
+std::string summationMessage();
 
 /// The table of solidpropsMeshMex, every mesh-form case starting from the
 /// cube with D and O = [] (and checkClosure = 1 in the checked form), every

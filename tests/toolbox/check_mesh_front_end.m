@@ -12,12 +12,13 @@ r = expect_close(r, 'mesh tetra grads, vertex 1 x', grads(:, 1), ...
 r = expect_close(r, 'mesh tetra dirDerivs, vertex 4 along (1,1,1)', dirDerivs(:, 4), ...
                  [1/6; 1/4; 1/4; 1/4; 1/48; 1/48; 1/240; 1/160; -1/480; -1/480], 1e-14);
 
-% With the frame at the origin the call is solidprops itself, bit for bit;
-% any other frame agrees to rounding.
+% With the frame at the origin and sequential sums the call is solidprops
+% itself, bit for bit; any other frame, and the accurate sums, agree to
+% rounding.
 [V, F] = toolbox_test_mesh('torus', 2, 0.7, 9, 7);
 D = reshape(sin(1:3 * size(V, 1)), [], 3);
 [p0, g0, d0] = solidprops(V(F(:,1),:), V(F(:,2),:), V(F(:,3),:), F, D);
-[p1, g1, d1] = solidpropsMesh(V, F, D, 'Origin', [0 0 0]);
+[p1, g1, d1] = solidpropsMesh(V, F, D, 'Origin', [0 0 0], 'Summation', 'sequential');
 r = expect_true(r, same_bits_all({p0, g0, d0}, {p1, g1, d1}), ...
                 'Origin [0 0 0] gives the bits of solidprops');
 [p2, g2, d2] = solidpropsMesh(V, F, D);
@@ -29,9 +30,12 @@ r = expect_close(r, 'Origin option, any case: props', p3, p0, 1e-12);
 r = expect_close(r, 'Origin option, any case: grads', g3, g0, 1e-12);
 r = expect_true(r, same_bits_all({solidpropsMesh(V, F)}, {p2}), ...
                 'one output: the props of three outputs');
+[p5, g5] = solidpropsMesh(V, F, 'Origin', [0 0 0], 'Summation', 'accurate');
+r = expect_close(r, 'accurate sums at the origin: props', p5, p0, 1e-14);
+r = expect_close(r, 'accurate sums at the origin: grads', g5, g0, 1e-13);
 
-% The compiled entry point gives the bits of the m-code evaluation it
-% replaced: the corners gathered from V - O, solidprops on them, O added back
+% With sequential sums the compiled entry point gives the bits of the m-code
+% evaluation it replaced: the corners gathered from V - O, solidprops on them, O added back
 % to the centroid, with O the centre of the box of the used vertices.
 Vfar = [V + [1e4 -2e4 3e4]; 5 5 5];
 Ffar = F;
@@ -44,12 +48,12 @@ for n = 1:3
   got = cell(1, n);
   [want{:}] = solidprops(W(Ffar(:,1),:), W(Ffar(:,2),:), W(Ffar(:,3),:), Ffar, Dfar);
   want{1}(2:4) = want{1}(2:4) + O(:);
-  [got{:}] = solidpropsMesh(Vfar, Ffar, Dfar);
+  [got{:}] = solidpropsMesh(Vfar, Ffar, Dfar, 'Summation', 'sequential');
   r = expect_true(r, same_bits_all(want, got), ...
                   sprintf('%d outputs: the bits of the m-code evaluation', n));
 end
 [q1, q2, q3] = solidprops(W(Ffar(:,1),:), W(Ffar(:,2),:), W(Ffar(:,3),:), Ffar, zeros(size(Vfar)));
-[m1, m2, m3] = solidpropsMesh(Vfar, Ffar, 'Origin', O);
+[m1, m2, m3] = solidpropsMesh(Vfar, Ffar, 'Origin', O, 'Summation', 'sequential');
 q1(2:4) = q1(2:4) + O(:);
 r = expect_true(r, same_bits_all({q1, q2, q3}, {m1, m2, m3}), ...
                 'no Dfar and a given origin: the bits of the m-code evaluation');
@@ -64,10 +68,10 @@ if exist('OCTAVE_VERSION', 'builtin')
 end
 names = {"Origin", string('ORIGIN')};
 for k = 1:numel(names)
-  [p4, g4, d4] = solidpropsMesh(V, F, names{k}, [0 0 0]);
+  [p4, g4, d4] = solidpropsMesh(V, F, names{k}, [0 0 0], 'Summation', 'sequential');
   r = expect_true(r, same_bits_all({p0, g0}, {p4, g4}) && isequal(d4, zeros(size(d0))), ...
                   sprintf('option name as a %s', class(names{k})));
-  [p4, g4] = solidpropsMesh(V, F, D, names{k}, [0 0 0]);
+  [p4, g4] = solidpropsMesh(V, F, D, names{k}, [0 0 0], 'summation', 'Sequential');
   r = expect_true(r, same_bits_all({p0, g0}, {p4, g4}), ...
                   sprintf('option name as a %s after D', class(names{k})));
 end

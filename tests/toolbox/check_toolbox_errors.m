@@ -41,6 +41,8 @@ cases = {
   'D with 7 rows', @() solidpropsMesh(V, F, ones(7, 3)), 1, 'solidprops:meshDirections', '8 x 3 matrix';
   'unknown option', @() solidpropsMesh(V, F, 'Orign', [0 0 0]), 1, 'solidprops:meshOption', 'Unknown option';
   'option without value', @() solidpropsMesh(V, F, 'Origin'), 1, 'solidprops:meshOption', 'pairs';
+  'bad summation', @() solidpropsMesh(V, F, 'Summation', 'pairwise'), 1, 'solidprops:summation', 'accurate'' or ''sequential';
+  'summation not a name', @() solidpropsMesh(V, F, 'Summation', 1), 1, 'solidprops:summation', 'Summation takes';
   'origin of 2 values', @() solidpropsMesh(V, F, 'Origin', [1 2]), 1, 'solidprops:meshOrigin', 'finite';
   'origin with NaN', @() solidpropsMesh(V, F, 'Origin', [0 NaN 0]), 1, 'solidprops:meshOrigin', 'finite';
   'four outputs', @() solidpropsMesh(V, F), 4, 'solidprops:outputCount', 'at most three';

@@ -89,7 +89,7 @@ end
 end
 
 function [row, atOrigin] = worst(row, part, V, F, exact)
-atOrigin = solidpropsMesh(V, F, 'Origin', [0 0 0]);
+atOrigin = solidpropsMesh(V, F, 'Origin', [0 0 0], 'Summation', 'sequential');
 row.([part 'Centred']) = max(row.([part 'Centred']), relativeError(solidpropsMesh(V, F), exact));
 row.([part 'AtOrigin']) = max(row.([part 'AtOrigin']), relativeError(atOrigin, exact));
 end

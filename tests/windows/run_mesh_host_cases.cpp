@@ -61,15 +61,18 @@ void compareWithPaths(const support::MeshInputs &m, const Outcome &full,
     const ColumnMatrix props{10, 1, r[0].data()},
         grads{10, 3 * m.nv, r[1].data()}, dirDerivs{10, m.nv, r[2].data()};
     const std::string where = m.name + ", " + support::pathName(path);
-    computeMeshMassPropertiesWith(path, X, F, D, O.data(), props, grads,
-                                  dirDerivs);
+    // The gateway's default summation, the accurate one.
+    const auto run = [&](WantedResults wanted) {
+      computeMeshWith(path, X, columnMajorFaces(F), D, O.data(), wanted,
+                      {props, grads, dirDerivs}, Summation::accurate);
+    };
+    run(WantedResults::all);
     for (std::size_t k = 0; k < 3; ++k)
       if (!support::sameBits(r[k], full.values[k]))
         failures.add(where, "result " + std::to_string(k) +
                                 " differs from the library's");
-    computeMeshMassPropertiesAndGradientsWith(path, X, F, O.data(), props,
-                                              grads);
-    computeMeshMassPropertiesOnlyWith(path, X, F, O.data(), props);
+    run(WantedResults::propsAndGradients);
+    run(WantedResults::props);
     if (!support::sameBits(r[0], full.values[0]) ||
         !support::sameBits(r[1], full.values[1]))
       failures.add(where, "the one- or two-result operation differs");
