@@ -15,3 +15,15 @@
 %   string scalar and the 'Scale' option, and calls this function once.
 %
 %   See also SOLIDPROPSREAD, SOLIDPROPSMESH.
+
+%!test
+%! % An OFF square split into its fan, read back with 1-based faces.
+%! name = [tempname() '.off'];
+%! fid = fopen(name, 'w');
+%! fprintf(fid, 'OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n');
+%! fclose(fid);
+%! [V, F] = solidpropsReadMex(double(name), 2);
+%! delete(name);
+%! assert(isequal(V, 2 * [0 0 0; 1 0 0; 1 1 0; 0 1 0]));
+%! assert(isequal(F, [1 2 3; 1 3 4]));
+%!error <cannot open> solidpropsReadMex(double([tempname() '.stl']), 1)
