@@ -54,8 +54,7 @@ bool mxIsComplex(const mxArray *array);
 bool mxIsSparse(const mxArray *array);
 
 /// Hands an error to the host, which ends the call: this does not return.
-/// The host treats msg as a printf format; we never pass further arguments
-/// and never a '%' in msg.
+/// The host treats msg as a printf format; we pass "%s" and the message.
 [[noreturn]] void mexErrMsgIdAndTxt(const char *id, const char *msg, ...);
 
 /// The gateway, called once per host call of the extension function.

@@ -38,8 +38,9 @@ struct MexHost {
     plhs[k] = mxCreateDoubleMatrix_700(rows, cols, 0);
   }
   double *resultData(int k) { return mxGetPr(plhs[k]); }
+  // The host formats its message: a file name may hold a '%'.
   [[noreturn]] void fail(const char *id, const char *message) {
-    mexErrMsgIdAndTxt(id, message);
+    mexErrMsgIdAndTxt(id, "%s", message);
   }
   // The host's own memory, which it frees after the call whichever way the
   // call ends, so no error path owns it.

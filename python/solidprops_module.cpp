@@ -19,10 +19,12 @@
 #include "core/mesh_operation.h"
 #include "core/surface_closure.h"
 #include "host/gateway_checks.h"
+#include "mesh_files/read_mesh.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -593,6 +595,31 @@ std::uintptr_t coreInputAddress(const py::object &value, bool vertices) {
   return reinterpret_cast<std::uintptr_t>(vertexListOf(a, kept).data);
 }
 
+/// (vertices, faces, message) of the file at path: float64 (V, 3) and int32
+/// (N, 3) arrays, with an empty message; the message is bytes, as the path
+/// in it may not be UTF-8; or (None, None, message) when the
+/// reader stopped, which the package raises as MeshFileError.
+py::tuple readMesh(const py::bytes &path, double scale) {
+  mesh_files::ReadOptions options;
+  options.scale = scale;
+  mesh_files::MeshFile mesh;
+  {
+    const std::string name = path;
+    py::gil_scoped_release release;
+    mesh = mesh_files::readMeshFile(name, options);
+  }
+  if (!mesh.ok())
+    return py::make_tuple(py::none(), py::none(), py::bytes(mesh.message));
+  const auto nv = static_cast<py::ssize_t>(mesh.vertexCount());
+  const auto N = static_cast<py::ssize_t>(mesh.faceCount());
+  py::array_t<double> vertices({nv, py::ssize_t{3}});
+  py::array_t<std::int32_t> faces({N, py::ssize_t{3}});
+  std::copy(mesh.vertices.begin(), mesh.vertices.end(),
+            vertices.mutable_data());
+  std::copy(mesh.faces.begin(), mesh.faces.end(), faces.mutable_data());
+  return py::make_tuple(vertices, faces, py::bytes());
+}
+
 } // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -608,6 +635,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("corner_mass_properties", &cornerMassProperties, py::arg("P1"),
         py::arg("P2"), py::arg("P3"), py::arg("T"), py::arg("D"),
         py::arg("results") = all);
+  m.def("read_mesh", &readMesh, py::arg("path"), py::arg("scale"));
   m.def("core_input_address", &coreInputAddress, py::arg("array"),
         py::arg("vertices") = false);
   m.attr("MAX_VERTEX_COUNT") = kMaxVertexCount;

@@ -5,7 +5,11 @@
 %   solidprops        - Volume, centroid and central inertia, with exact
 %                       derivatives, from the corners of the triangles.
 %   solidpropsMesh    - The same from a vertex and face list, a
-%                       triangulation or a struct (as stlread gives).
+%                       triangulation, a struct or a mesh file.
+%
+% Mesh files
+%   solidpropsRead    - Vertex and face lists of an STL, OBJ, PLY or OFF
+%                       file.
 %
 % Inertia tensors
 %   inertiaTensor     - The 3 x 3 central inertia tensor and its derivatives.
@@ -18,6 +22,7 @@
 %   surfaceClosure    - Boundary, over-shared and same-wound edges of a
 %                       face list.
 %
-% Compiled half of solidpropsMesh
+% Compiled halves of solidpropsMesh and solidpropsRead
 %   solidpropsMeshMex - Called by solidpropsMesh once it has parsed its
 %                       arguments.
+%   solidpropsReadMex - Called by solidpropsRead with the file name's bytes.

@@ -10,8 +10,12 @@ function varargout = solidpropsMesh(varargin)
 %
 %   SOLIDPROPSMESH(MESH) and SOLIDPROPSMESH(MESH, D) take the mesh as a
 %   triangulation object (Points, ConnectivityList) or as a struct with the
-%   fields vertices and faces (or Vertices and Faces), which is what stlread,
+%   fields vertices and faces (or Vertices and Faces), which is what
 %   isosurface and reducepatch give.
+%
+%   SOLIDPROPSMESH(FILE, ...), with FILE a char row vector or a string
+%   scalar, reads the mesh file with SOLIDPROPSREAD (STL, OBJ, PLY, OFF) and
+%   goes on as for its V and F.
 %
 %   SOLIDPROPSMESH(..., 'CheckClosure', false) skips the check of the face
 %   list that every call makes otherwise: when an edge of F is not used as
@@ -118,7 +122,10 @@ if isempty(args)
   error('solidprops:meshInput', ...
         'Expected solidpropsMesh(V, F), solidpropsMesh(V, F, D) or solidpropsMesh(MESH).');
 end
-if isstruct(args{1}) || isobject(args{1})
+if ischar(args{1}) || (isstring(args{1}) && isscalar(args{1}))
+  [V, F] = solidpropsRead(args{1});
+  rest = args(2:end);
+elseif isstruct(args{1}) || isobject(args{1})
   [V, F] = meshFromObject(args{1});
   rest = args(2:end);
 else

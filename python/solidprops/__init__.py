@@ -29,12 +29,14 @@ surface_closure(faces, vertex_count) says which edges keep them open.
 solidprops.torch holds a differentiable PyTorch operation (CPU tensors).
 """
 
+import os
 import warnings
 from collections import namedtuple
 
 from . import _core
 
 __all__ = ["mass_properties", "corner_mass_properties", "surface_closure",
+           "read_mesh", "MeshFileError",
            "SurfaceClosure", "OpenSurfaceWarning", "PROPERTY_NAMES",
            "MAX_VERTEX_COUNT", "MAX_TRIANGLE_COUNT"]
 
@@ -52,6 +54,50 @@ _ALL = ("props", "grads", "dirDerivs")
 class OpenSurfaceWarning(UserWarning):
     """mass_properties was given faces that are not a closed, consistently
     wound surface: its results then depend on the frame."""
+
+
+class MeshFileError(ValueError):
+    """read_mesh could not read a mesh file: missing or unreadable, of an
+    unknown format, malformed, truncated, or with values the core refuses.
+    The message names the file and the line (text) or byte offset (binary)
+    where reading stopped."""
+
+
+def read_mesh(path, scale=1.0):
+    """The vertex and face lists of an STL, OBJ, PLY or OFF file.
+
+    The format comes from the extension (.stl, .obj, .ply, .off, any case),
+    else from the bytes. Polygons become the fan of triangles from their
+    first vertex; the corners of STL triangles with bitwise equal
+    coordinates become one vertex, numbered in the order first seen.
+    Every coordinate is multiplied by scale (finite, nonzero).
+
+    Returns (vertices, faces): float64 (V, 3) and 0-based int32 (N, 3), the
+    lists mass_properties takes. Raises MeshFileError.
+
+    >>> vertices, faces = read_mesh("part.stl", scale=1e-3)  # doctest: +SKIP
+    >>> props = mass_properties(vertices, faces)             # doctest: +SKIP
+    """
+    name = os.fsencode(path)
+    vertices, faces, message = _core.read_mesh(name, float(scale))
+    if vertices is None:
+        raise MeshFileError(message.decode("utf-8", "backslashreplace"))
+    return vertices, faces
+
+
+def _mesh_lists(mesh):
+    """vertices, faces of a path, of an object with .vertices and .faces
+    (trimesh), or of one with .points and cells_dict["triangle"] (meshio)."""
+    if isinstance(mesh, (str, bytes, os.PathLike)):
+        return read_mesh(mesh)
+    if hasattr(mesh, "vertices") and hasattr(mesh, "faces"):
+        return mesh.vertices, mesh.faces
+    if hasattr(mesh, "points") and hasattr(mesh, "cells_dict"):
+        cells = mesh.cells_dict
+        if "triangle" not in cells:
+            raise ValueError("the mesh has no triangle cells")
+        return mesh.points, cells["triangle"]
+    return None
 
 
 SurfaceClosure = namedtuple("SurfaceClosure", [
@@ -106,7 +152,7 @@ def _warn_open_surface(counts, stacklevel):
                       stacklevel=stacklevel + 1)
 
 
-def mass_properties(vertices, faces, directions=None, origin=None,
+def mass_properties(vertices, faces=None, directions=None, origin=None,
                     results=_ALL, check_closure=True,
                     summation="accurate"):
     """Mass properties of a vertex and face list and their derivatives.
@@ -115,6 +161,10 @@ def mass_properties(vertices, faces, directions=None, origin=None,
     ----------
     vertices : array_like, shape (V, 3)
         x, y, z of each vertex. Every row must be finite, used or not.
+        Or, with faces omitted, the whole mesh: a path (str or
+        os.PathLike) that read_mesh reads, an object with .vertices and
+        .faces (trimesh), or one with .points and cells_dict["triangle"]
+        (meshio).
     faces : array_like of integers, shape (N, 3)
         **0-based** indices into vertices of each triangle's corners,
         counter-clockwise seen from outside.
@@ -167,6 +217,12 @@ def mass_properties(vertices, faces, directions=None, origin=None,
     origin) and counts above MAX_VERTEX_COUNT or MAX_TRIANGLE_COUNT raise
     ValueError. The GIL is released while the core computes.
     """
+    if faces is None:
+        lists = _mesh_lists(vertices)
+        if lists is None:
+            raise TypeError("faces is missing: pass vertices and faces, a "
+                            "path, or a mesh object")
+        vertices, faces = lists
     out, closure = _core.mass_properties(vertices, faces, directions, origin,
                                          results, bool(check_closure),
                                          summation)

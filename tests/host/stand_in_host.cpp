@@ -1,5 +1,6 @@
 #include "tests/host/stand_in_host.h"
 
+#include <cstdarg>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -263,10 +264,15 @@ bool mxIsSparse(const mxArray *array) {
 void mexErrMsgIdAndTxt(const char *id, const char *msg, ...) {
   using namespace solidprops::standin;
   logCall(HostCall::ErrMsgIdAndTxt, nullptr);
-  // The host formats msg: a '%' in it would read arguments never passed.
-  if (std::strchr(msg, '%') != nullptr)
-    fault(std::string("error message with a format directive: ") + msg);
-  throw HostError{id, msg};
+  // The host formats msg; the gateways pass "%s" and the message, and any
+  // other directive would read arguments never passed.
+  if (std::strcmp(msg, "%s") != 0)
+    fault(std::string("error message not passed through %s: ") + msg);
+  std::va_list args;
+  va_start(args, msg);
+  std::string text = va_arg(args, const char *);
+  va_end(args);
+  throw HostError{id, std::move(text)};
 }
 
 } // extern "C"

@@ -8,7 +8,7 @@ set -euo pipefail
 python=$1 source=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work/clone"
-cp -r "$source"/{pyproject.toml,setup.py,MANIFEST.in,python,core,host} "$work/clone/"
+cp -r "$source"/{pyproject.toml,setup.py,MANIFEST.in,python,core,host,mesh_files} "$work/clone/"
 mkdir "$work/clone/cmake"
 cp "$source/cmake/fp_flags.txt" "$work/clone/cmake/"
 "$python" -m venv --system-site-packages "$work/venv"

@@ -126,11 +126,3 @@ r = expect_close(r, 'far torus: dirDerivs against central differences', dirDeriv
 r = expect_close(r, 'far torus: centroid where it belongs', props(2:4), ...
                  [1e5 + 0.3; -2e5 - 0.2; 3e5 + 0.5], 1e-10, 1e5);
 end
-
-function ok = same_bits_all(a, b)
-ok = numel(a) == numel(b);
-for k = 1:numel(a)
-  ok = ok && isequal(size(a{k}), size(b{k})) && ...
-       isequal(typecast(a{k}(:), 'uint64'), typecast(b{k}(:), 'uint64'));
-end
-end
