@@ -86,6 +86,7 @@ ExternalProject_Add(solidprops_windows
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS ${SOLIDPROPS_WINDOWS_DIR}/solidprops.mexw64
-    ${SOLIDPROPS_WINDOWS_DIR}/solidpropsMeshMex.mexw64)
+    ${SOLIDPROPS_WINDOWS_DIR}/solidpropsMeshMex.mexw64
+    ${SOLIDPROPS_WINDOWS_DIR}/solidpropsReadMex.mexw64)
 ExternalProject_Add_StepDependencies(solidprops_windows configure
   ${SOLIDPROPS_WINDOWS_CACHE})
