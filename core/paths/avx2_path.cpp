@@ -476,21 +476,32 @@ struct Avx2Path {
                          const ColumnMatrix &grads) {
     const std::ptrdiff_t N = triangleCount(P);
     auto sums = sumsOf(raw);
+    // The contributions of a few quads wait in a buffer and are added in
+    // row order after their gradient terms, so that the running sums are not
+    // held in registers through the gradient work: the same additions in
+    // the same order, hence the same bits.
+    constexpr int kQuadsPerBatch = 8;
+    Quad w[kQuadsPerBatch][10];
+    int waiting = 0;
     std::ptrdiff_t i = 0;
     for (; i + 4 <= N; i += 4) {
       const formulas::Corners<Quad> p = loadQuad(P, i);
       const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
-      Quad w[10];
       if (fitsExactDivision(p)) {
-        formulas::contributeMoments<FmaDivide>(s, w);
-        addContributions(sums, w);
+        formulas::contributeMoments<FmaDivide>(s, w[waiting]);
         addQuadGradients<FmaDivide>(p, s, grads.data, P, i);
       } else {
-        formulas::contributeMoments<formulas::TrueDivide>(s, w);
-        addContributions(sums, w);
+        formulas::contributeMoments<formulas::TrueDivide>(s, w[waiting]);
         addQuadGradients<formulas::TrueDivide>(p, s, grads.data, P, i);
       }
+      if (++waiting == kQuadsPerBatch) {
+        for (int q = 0; q < waiting; ++q)
+          addContributions(sums, w[q]);
+        waiting = 0;
+      }
     }
+    for (int q = 0; q < waiting; ++q)
+      addContributions(sums, w[q]);
     raw = momentsOf(sums);
     accumulateTriangleRows(P, i, raw, grads);
   }
