@@ -56,6 +56,8 @@ def blocks(readme):
 def run(what, command, cwd, env):
     print(f"== {what} (in {cwd})\n{command if isinstance(command, str) else ' '.join(command)}",
           flush=True)
+    if isinstance(command, str):
+        command = "set -e\n" + command  # a failing line fails the block
     done = subprocess.run(command, cwd=cwd, env=env, shell=isinstance(command, str),
                           executable="/bin/bash" if isinstance(command, str) else None,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
