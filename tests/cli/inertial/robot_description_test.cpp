@@ -94,6 +94,7 @@ protected:
     text_ = R"(<?xml version="1.0"?>
 <!-- A robot of every kind of geometry. -->
 <robot name="tester">
+  <!-- <link name="ghost"> in a comment is no link </link> -->
   <material name="grey"><color rgba="0.5 0.5 0.5 1"/></material>
   <link name="base">
     <!-- the old values are wrong on purpose -->
@@ -139,7 +140,7 @@ protected:
     <inertial>
       <mass value="0.5"/>
     </inertial>
-    <visual><geometry><sphere radius="0.05"/></geometry></visual>
+    <visual name="a/>b"><geometry><sphere radius="0.05"/></geometry></visual>
     <collision>
       <origin rpy="1.5707963267948966 0 0" xyz="0 0.1 0"/>
       <geometry><cylinder radius="0.05" length="0.02"/></geometry>
@@ -186,6 +187,18 @@ TEST_F(RobotDescription, FillsEveryLinkAndKeepsTheRest) {
   const std::string marker = text_.substr(
       text_.find("<inertial>\n         <mass value=\"0.01\""), 180);
   EXPECT_NE(out.output.find(marker.substr(0, marker.find("</inertial>"))),
+            std::string::npos);
+
+  // A new block is indented as the link's other children, a replaced one
+  // as the block it replaces.
+  EXPECT_NE(out.output.find("<link name=\"arm\">\n    <inertial>\n      "
+                            "<origin xyz=\""),
+            std::string::npos);
+  EXPECT_NE(out.output.find("<link name=\"tool\">\n    <inertial>\n      "
+                            "<origin xyz=\""),
+            std::string::npos);
+  EXPECT_NE(out.output.find("\n    </inertial>\n    <collision><geometry>"
+                            "<mesh filename=\"package://tool_pkg"),
             std::string::npos);
 
   const auto got = inertialsOf(out.output);
@@ -261,8 +274,12 @@ TEST_F(RobotDescription, DensityAndVisualGeometry) {
   // had or was given.
   options_.hasDensity = true;
   options_.density = 1000;
+  options_.linkMasses["ghost"] = 1;
   DescriptionOutcome out = fillDescriptionInertials(urdf_.string(), options_);
   ASSERT_EQ(out.exitCode, kExitOk) << out.error;
+  ASSERT_EQ(out.warnings.size(), 1u);
+  EXPECT_NE(out.warnings[0].find("no link named 'ghost'"), std::string::npos)
+      << out.warnings[0];
   auto got = inertialsOf(out.output);
   EXPECT_DOUBLE_EQ(got.at("arm").mass, 1000 * 0.01 * 0.02 * 0.03);
   const double pi = 3.14159265358979323846;
