@@ -35,6 +35,17 @@ struct DescriptionOutcome {
   std::string error;
 };
 
+/// Reads the URDF at path and gives it back with the <inertial> of every
+/// link that has geometry recomputed: in the link frame, origin at the com,
+/// rpy 0. The new blocks are spliced into the original bytes, which are
+/// otherwise kept as they are. The mass comes from the density, else from
+/// linkMasses, else from the link's own <mass value>. Open or inward-wound
+/// meshes (kExitMesh), inertials that fail checkPhysicalSense
+/// (kExitPhysical) and links without a mass (kExitDescription) are warnings,
+/// errors with strict. Errors: the file cannot be read or a mesh file
+/// cannot be read as a mesh (kExitInput); not XML, no <robot> root, no
+/// links, a mesh reference that cannot be resolved, a bad number
+/// (kExitDescription). docs/robot_formats.md has the details.
 DescriptionOutcome fillDescriptionInertials(const std::string &path,
                                             const DescriptionOptions &options);
 
