@@ -86,8 +86,9 @@ struct PrincipalInertia {
   Matrix3 axes;
 };
 
-/// By cyclic Jacobi rotations of the symmetric tensor, to the last bit of
-/// the off-diagonal entries (at most 50 sweeps).
+/// By cyclic Jacobi rotations of the symmetric tensor, until every
+/// off-diagonal entry is zero or too small to change the diagonal entries
+/// beside it (at most 50 sweeps).
 PrincipalInertia principalInertia(const BodyInertial &body);
 
 enum class DescriptionFormat { urdf, sdf, mjcf };
