@@ -27,6 +27,9 @@ depend on the frame unless the faces are a closed, consistently wound
 surface: mass_properties warns (OpenSurfaceWarning) when they are not, and
 surface_closure(faces, vertex_count) says which edges keep them open.
 solidprops.torch holds a differentiable PyTorch operation (CPU tensors).
+inertia_tensor, principal_inertia, inertia_about_point and closure_residual
+are the toolbox's inertiaTensor, principalInertia, inertiaAboutPoint and
+closureResidual for these arrays (solidprops.inertia).
 """
 
 import os
@@ -34,11 +37,16 @@ import warnings
 from collections import namedtuple
 
 from . import _core
+# The toolbox's tensor functions, in NumPy (solidprops.inertia).
+from .inertia import (closure_residual, inertia_about_point, inertia_tensor,
+                      principal_inertia)
 
 __all__ = ["mass_properties", "corner_mass_properties", "surface_closure",
            "read_mesh", "MeshFileError",
            "SurfaceClosure", "OpenSurfaceWarning", "PROPERTY_NAMES",
-           "MAX_VERTEX_COUNT", "MAX_TRIANGLE_COUNT"]
+           "MAX_VERTEX_COUNT", "MAX_TRIANGLE_COUNT",
+           "inertia_tensor", "principal_inertia", "inertia_about_point",
+           "closure_residual"]
 
 #: The names of the ten rows of every result, in order.
 PROPERTY_NAMES = ("Vol", "cx", "cy", "cz", "Ixx", "Iyy", "Izz",
