@@ -36,6 +36,8 @@ import os
 import warnings
 from collections import namedtuple
 
+import numpy as np
+
 from . import _core
 # The toolbox's tensor functions, in NumPy (solidprops.inertia).
 from .inertia import (closure_residual, inertia_about_point, inertia_tensor,
@@ -135,7 +137,36 @@ def _closure_record(counts):
                           None if counts[13] < 0 else counts[13])
 
 
-def _open_surface_text(counts):
+def _unmerged_note(counts, faces):
+    """"; the vertices look unmerged (...)" when at least 90 % of the
+    distinct undirected edges of faces are boundary edges, as in a triangle
+    soup (an STL's corners, one vertex per corner), else ""."""
+    boundary, over_shared, same_wound, degenerate = counts[:4]
+    if faces is None or boundary == 0:
+        return ""
+    # Every other edge is used at least twice: without over-shared edges
+    # the count of proper pairs follows from the count of edge uses.
+    uses = 3 * (len(faces) - degenerate)
+    least = boundary + over_shared + same_wound
+    if 10 * boundary < 9 * least:
+        return ""
+    if over_shared == 0:
+        edges = least + (uses - boundary - 2 * same_wound) // 2
+    else:
+        F = np.asarray(faces, dtype=np.int64).reshape(-1, 3)
+        F = F[(F[:, 0] != F[:, 1]) & (F[:, 1] != F[:, 2]) &
+              (F[:, 2] != F[:, 0])]
+        pairs = np.concatenate([F[:, [0, 1]], F[:, [1, 2]], F[:, [2, 0]]])
+        low, high = pairs.min(1), pairs.max(1)
+        edges = len(np.unique(low * (int(high.max(initial=0)) + 1) + high))
+    if 10 * boundary < 9 * edges:
+        return ""
+    return (f"; the vertices look unmerged ({boundary} of {edges} edges are "
+            "boundary edges): weld equal corners first, as "
+            "solidprops.read_mesh does")
+
+
+def _open_surface_text(counts, faces=None):
     tail = (". Its results depend on the frame (see "
             "solidprops.surface_closure); check_closure=False skips this "
             "check.")
@@ -150,13 +181,14 @@ def _open_surface_text(counts):
         face, start, end = counts[4 + 3 * k:7 + 3 * k]
         if face >= 0:
             text += f"; the first {kind} is {start} -> {end} in face {face}"
-    return text + tail
+    return text + _unmerged_note(counts, faces) + tail
 
 
-def _warn_open_surface(counts, stacklevel):
-    """Warns (OpenSurfaceWarning) about _core's closure counts, if any."""
+def _warn_open_surface(counts, stacklevel, faces=None):
+    """Warns (OpenSurfaceWarning) about _core's closure counts, if any, of
+    faces (checked by _core)."""
     if counts is not None:
-        warnings.warn(_open_surface_text(counts), OpenSurfaceWarning,
+        warnings.warn(_open_surface_text(counts, faces), OpenSurfaceWarning,
                       stacklevel=stacklevel + 1)
 
 
@@ -234,7 +266,7 @@ def mass_properties(vertices, faces=None, directions=None, origin=None,
     out, closure = _core.mass_properties(vertices, faces, directions, origin,
                                          results, bool(check_closure),
                                          summation)
-    _warn_open_surface(closure, stacklevel=2)
+    _warn_open_surface(closure, stacklevel=2, faces=faces)
     return out
 
 

@@ -40,7 +40,7 @@ def _real_array(value, name, wanted):
 
 def _describe(a):
     kind = str(a.dtype)
-    article = "an" if kind[:1] in "aeiou" else "a"
+    article = "an" if kind[:1] in ("a", "e", "i", "o") else "a"  # a uint8
     return f"{article} {kind} array of shape {a.shape}"
 
 

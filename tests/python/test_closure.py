@@ -9,7 +9,8 @@ import numpy as np
 import pytest
 
 import solidprops as sp
-from meshes import CUBE_FACES, CUBE_VERTICES, TETRA_FACES, torus
+from meshes import CUBE_FACES, CUBE_VERTICES, TETRA_FACES, TETRA_VERTICES, \
+    torus
 
 OPEN_CUBE = CUBE_FACES[1:]  # face [0, 2, 1] removed
 REVERSED_FACE = CUBE_FACES.copy()
@@ -127,6 +128,42 @@ def test_closed_surfaces_do_not_warn(X, F, results):
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         sp.mass_properties(X, F, results=results)
+
+
+def _soup_and_tetrahedron(triangles, repeats=0):
+    """triangles separate triangles (three boundary edges each) beside a
+    closed tetrahedron (six edges), whose first face comes repeats more
+    times (its edges then over-shared, the count of edges the same)."""
+    X = np.vstack([TETRA_VERTICES,
+                   np.random.default_rng(2).random((3 * triangles, 3))])
+    F = np.vstack([TETRA_FACES, np.tile(TETRA_FACES[0], (repeats, 1)),
+                   4 + np.arange(3 * triangles).reshape(-1, 3)])
+    return X, F.astype(int)
+
+
+def _note(boundary, edges):
+    return (f"; the vertices look unmerged ({boundary} of {edges} edges are "
+            "boundary edges): weld equal corners first, as "
+            "solidprops.read_mesh does" + TAIL)
+
+
+# 90 % of the distinct edges: 54 of 60 warns of unmerged vertices, 51 of 57
+# does not; with over-shared edges the edges are counted one by one.
+@pytest.mark.parametrize("X, F, ending", [
+    (CUBE_VERTICES[CUBE_FACES].reshape(-1, 3), np.arange(36).reshape(-1, 3),
+     _note(36, 36)),
+    (*_soup_and_tetrahedron(18), _note(54, 60)),
+    (*_soup_and_tetrahedron(17), "in face 4" + TAIL),
+    (*_soup_and_tetrahedron(18, repeats=2), _note(54, 60)),
+    (*_soup_and_tetrahedron(17, repeats=2), "in face 0" + TAIL),
+    (CUBE_VERTICES, OPEN_CUBE, "in face 0" + TAIL),
+], ids=["cube soup", "90%", "89%", "90% over-shared", "89% over-shared",
+        "welded open cube"])
+def test_unmerged_vertices_are_named(X, F, ending):
+    for faces in (F, F.tolist()):
+        with pytest.warns(sp.OpenSurfaceWarning) as record:
+            sp.mass_properties(X, faces, results="props")
+        assert len(record) == 1 and str(record[0].message).endswith(ending)
 
 
 def test_the_warning_can_be_an_error():
