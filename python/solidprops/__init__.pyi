@@ -7,6 +7,7 @@ from typing import Any, NamedTuple, Optional, Sequence, Tuple, Union
 import numpy as np
 import numpy.typing as npt
 
+from ._core import corner_mass_properties as corner_mass_properties
 from .inertia import closure_residual as closure_residual
 from .inertia import inertia_about_point as inertia_about_point
 from .inertia import inertia_tensor as inertia_tensor
@@ -51,11 +52,3 @@ def mass_properties(
     summation: str = ...,
 ) -> Union[_Array, Tuple[_Array, ...]]: ...
 def surface_closure(faces: npt.ArrayLike, vertex_count: int) -> SurfaceClosure: ...
-def corner_mass_properties(
-    P1: npt.ArrayLike,
-    P2: npt.ArrayLike,
-    P3: npt.ArrayLike,
-    T: npt.ArrayLike,
-    D: npt.ArrayLike,
-    results: _Results = ...,
-) -> Union[_Array, Tuple[_Array, ...]]: ...

@@ -29,7 +29,7 @@ def corner_mass_properties(
     T: npt.ArrayLike,
     D: npt.ArrayLike,
     results: _Results = ...,
-) -> Any: ...
+) -> Union[npt.NDArray[np.float64], Tuple[npt.NDArray[np.float64], ...]]: ...
 def read_mesh(
     path: bytes, scale: float
 ) -> Union[
