@@ -631,6 +631,24 @@ std::uintptr_t coreInputAddress(const py::object &value, bool vertices) {
   return reinterpret_cast<std::uintptr_t>(vertexListOf(a, kept).data);
 }
 
+/// The (rows, 3) array of a reader's list: the vector itself, moved into
+/// the array's base and freed with it, when it holds little unused room (a
+/// welded STL's vertices are reserved for a closed surface's count), else a
+/// copy of its values.
+template <typename T>
+py::array_t<T> listArray(std::vector<T> &values, py::ssize_t rows) {
+  const std::vector<py::ssize_t> shape = {rows, 3};
+  if (values.capacity() - values.size() > values.size() / 4 || rows == 0) {
+    py::array_t<T> copy(shape);
+    std::copy(values.begin(), values.end(), copy.mutable_data());
+    return copy;
+  }
+  auto *owned = new std::vector<T>(std::move(values));
+  const py::capsule base(
+      owned, [](void *p) { delete static_cast<std::vector<T> *>(p); });
+  return py::array_t<T>(shape, owned->data(), base);
+}
+
 /// (vertices, faces, message) of the file at path: float64 (V, 3) and int32
 /// (N, 3) arrays, with an empty message; the message is bytes, as the path
 /// in it may not be UTF-8; or (None, None, message) when the
@@ -648,12 +666,8 @@ py::tuple readMesh(const py::bytes &path, double scale) {
     return py::make_tuple(py::none(), py::none(), py::bytes(mesh.message));
   const auto nv = static_cast<py::ssize_t>(mesh.vertexCount());
   const auto N = static_cast<py::ssize_t>(mesh.faceCount());
-  py::array_t<double> vertices({nv, py::ssize_t{3}});
-  py::array_t<std::int32_t> faces({N, py::ssize_t{3}});
-  std::copy(mesh.vertices.begin(), mesh.vertices.end(),
-            vertices.mutable_data());
-  std::copy(mesh.faces.begin(), mesh.faces.end(), faces.mutable_data());
-  return py::make_tuple(vertices, faces, py::bytes());
+  return py::make_tuple(listArray(mesh.vertices, nv), listArray(mesh.faces, N),
+                        py::bytes());
 }
 
 } // namespace
