@@ -1,18 +1,23 @@
-# cmake --install: the core's public headers and static library with a
-# package configuration, so that a project outside this tree can write
+# cmake --install: the static libraries of the core, the mesh file reader
+# and the C++ front end, their public headers and a package configuration,
+# so that a project outside this tree can write
 #   find_package(solidprops)
-#   target_link_libraries(app PRIVATE solidprops::core)
-# and include "core/mass_properties.h" as the sources here do. The header
-# goes to <prefix>/include/solidprops/core/, which keeps a folder named core
-# out of the shared include directory; the target adds include/solidprops
-# to its users' include path.
+#   target_link_libraries(app PRIVATE solidprops::solidprops)  # or ::core
+# and include <solidprops/solidprops.hpp> or "core/mass_properties.h" as the
+# sources here do. The core's headers go to <prefix>/include/solidprops/core/
+# (the reader's to .../mesh_files/), which keeps a folder named core out of
+# the shared include directory; the targets add include/solidprops to their
+# users' include path, and solidprops::solidprops include/ as well.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(solidprops_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/solidprops)
 
 set_target_properties(solidprops_core PROPERTIES EXPORT_NAME core)
-install(TARGETS solidprops_core EXPORT solidpropsTargets
+set_target_properties(solidprops_mesh_files PROPERTIES EXPORT_NAME mesh_files)
+set_target_properties(solidprops_cpp PROPERTIES EXPORT_NAME solidprops)
+install(TARGETS solidprops_core solidprops_mesh_files solidprops_cpp
+  EXPORT solidpropsTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 # The public interface, standard library only: the corner operations
 # (mass_properties.h, which includes the others), the checked mesh operation,
@@ -24,6 +29,10 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/core/records.h
   ${PROJECT_SOURCE_DIR}/core/surface_closure.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/solidprops/core)
+install(FILES ${PROJECT_SOURCE_DIR}/mesh_files/read_mesh.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/solidprops/mesh_files)
+install(FILES ${PROJECT_SOURCE_DIR}/cpp/solidprops/solidprops.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/solidprops)
 install(EXPORT solidpropsTargets
   NAMESPACE solidprops::
   DESTINATION ${solidprops_config_dir})

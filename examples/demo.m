@@ -1,11 +1,14 @@
-% DEMO  solidprops on a torus, beside the exact values of the smooth torus.
+% DEMO  solidpropsMesh on mesh files: a torus, beside the exact values of
+%   the smooth torus, and the bracket examples/part.stl.
 %   Builds a closed triangle mesh of a torus (tube radius r about a circle of
-%   radius R), tilted and moved away from the origin, and prints its mass
-%   properties next to the exact ones of the smooth solid torus. The
-%   relative differences are the discretisation error of the mesh, which
-%   is inscribed in the torus. Then one column of grads and one column of
-%   dirDerivs are checked against central finite differences.
-%   Needs the solidprops extension on the path.
+%   radius R), tilted and moved away from the origin, writes it to an OBJ
+%   file, reads it back with solidpropsRead and prints its mass properties
+%   next to the exact ones of the smooth solid torus. The relative
+%   differences are the discretisation error of the mesh, which is
+%   inscribed in the torus. Then one column of grads and one column of
+%   dirDerivs are checked against central finite differences, and the
+%   properties of examples/part.stl are read from the file by name.
+%   Needs the solidprops toolbox on the path.
 
 R = 3;            % radius of the centre circle
 r = 1;            % radius of the tube
@@ -32,11 +35,20 @@ jv = vIndex(:);
 F = [id(iu, jv), id(iu + 1, jv), id(iu + 1, jv + 1); ...
      id(iu, jv), id(iu + 1, jv + 1), id(iu, jv + 1)];
 
-P1 = V(F(:,1),:); P2 = V(F(:,2),:); P3 = V(F(:,3),:); T = F;
+% The mesh as a file, as it would come from elsewhere: coordinates with
+% 17 significant digits, which solidpropsRead reads back exactly.
+file = [tempname() '.obj'];
+fid = fopen(file, 'w');
+fprintf(fid, 'v %.17g %.17g %.17g\n', V');
+fprintf(fid, 'f %d %d %d\n', F');
+fclose(fid);
+[V, F] = solidpropsRead(file);
+delete(file);
+
 D = zeros(size(V, 1), 3);
 k = 1;                            % the vertex whose derivatives are checked
 D(k, :) = [0.3, -0.5, 0.8];
-[props, grads, dirDerivs] = solidprops(P1, P2, P3, T, D);
+[props, grads, dirDerivs] = solidpropsMesh(V, F, D);
 
 % Exact values of the solid torus: Vol = 2 pi^2 R r^2; about its own axis
 % the moment is Vol (R^2 + 3 r^2 / 4), about a diameter Vol (R^2 / 2 +
@@ -52,7 +64,7 @@ names = {'Vol', 'cx', 'cy', 'cz', 'Ixx', 'Iyy', 'Izz', 'Ixy', 'Iyz', 'Ixz'};
 scale = [Vol; repmat(norm(center) + R + r, 3, 1); repmat(J(3,3), 6, 1)];
 fprintf('Torus R = %g, r = %g: %d triangles, %d vertices, centre (%g, %g, %g), tilted\n\n', ...
         R, r, size(F, 1), size(V, 1), center);
-fprintf('  %-4s  %22s  %22s  %12s\n', '', 'solidprops', 'smooth torus', 'rel. diff.');
+fprintf('  %-4s  %22s  %22s  %12s\n', '', 'solidpropsMesh', 'smooth torus', 'rel. diff.');
 for q = 1:10
   fprintf('  %-4s  %22.15g  %22.15g  %12.3e\n', names{q}, props(q), exact(q), ...
           abs(props(q) - exact(q)) / scale(q));
@@ -61,7 +73,7 @@ fprintf('\nThe differences are the discretisation error of the %d x %d mesh.\n\n
 
 % Central differences, step cbrt(eps) max(1, |x|), through the public call.
 h = eps^(1/3) * max(1, abs(V(k, 1)));
-props_at = @(W) solidprops(W(F(:,1),:), W(F(:,2),:), W(F(:,3),:), T, D);
+props_at = @(W) solidpropsMesh(W, F, D);
 Wp = V; Wp(k, 1) = Wp(k, 1) + h;
 Wm = V; Wm(k, 1) = Wm(k, 1) - h;
 fdGrad = (props_at(Wp) - props_at(Wm)) / (2 * h);
@@ -88,3 +100,9 @@ if all(agreement(:) <= tier)
 else
   fprintf('The derivatives DIFFER from central differences by more than %g.\n', tier);
 end
+
+% A part as it comes from CAD: solidpropsMesh reads the file itself.
+part = fullfile(fileparts(mfilename('fullpath')), 'part.stl');
+bracket = solidpropsMesh(part);
+fprintf('\n%s (an L-shaped bracket with four holes, in mm):\n', part);
+fprintf('  volume %.6g mm^3, centroid (%.6g, %.6g, %.6g) mm\n', bracket(1:4));

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace solidprops::host {
 
@@ -137,15 +138,27 @@ void *scratchOf(Host &host, std::size_t bytes, const char *message) {
 /// The closure report of F on nv vertices: empty (0 x 0) where the edges
 /// are known to be balanced, otherwise checkSurfaceClosure's counts. Written
 /// into report, whose length it returns.
+/// With optional, a report whose memory cannot be had is all NaN instead of
+/// an error: the mesh form's results do not need it.
 template <class Host>
 int findClosureReport(Host &host, const ConstFaceList &F, std::int32_t nv,
-                      bool balanced, double report[kClosureReportLength]) {
+                      bool balanced, double report[kClosureReportLength],
+                      bool optional = false) {
   if (balanced)
     return 0;
-  void *scratch =
-      scratchOf(host, surfaceClosureScratchSize(F.rows, nv),
-                "Out of memory for the closure check of the faces.");
+  const std::size_t bytes = surfaceClosureScratchSize(F.rows, nv);
+  void *scratch = optional ? host.tryAllocateScratch(bytes)
+                           : scratchOf(host, bytes,
+                                       "Out of memory for the closure check "
+                                       "of the faces.");
+  if (scratch == nullptr) {
+    for (int k = 0; k < kClosureReportLength; ++k)
+      report[k] = std::numeric_limits<double>::quiet_NaN();
+    return kClosureReportLength;
+  }
   closureReport(checkSurfaceClosure(F, nv, scratch), report);
+  if (optional)
+    host.releaseScratch(scratch);
   return kClosureReportLength;
 }
 
@@ -336,10 +349,10 @@ template <class Host> void runSolidpropsMesh(Host &host) {
   if (plan.fault != MeshFault::none)
     failOnMesh(host, plan, nv);
   double report[kClosureReportLength];
-  const int reportLength = request.checkClosure
-                               ? findClosureReport(host, request.faces, nv,
-                                                   plan.balancedEdges, report)
-                               : 0;
+  const int reportLength =
+      request.checkClosure ? findClosureReport(host, request.faces, nv,
+                                               plan.balancedEdges, report, true)
+                           : 0;
 
   double *output[kResultCount] = {nullptr, nullptr, nullptr};
   createResults(host, wantedResultCount(request.wanted), nv, output);

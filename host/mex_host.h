@@ -6,6 +6,8 @@
 #include "host/gateway_checks.h"
 #include "host/mex_api.h"
 
+#include <cstdlib>
+
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -47,6 +49,13 @@ struct MexHost {
   void *allocateScratch(std::size_t bytes) {
     return mxMalloc(bytes == 0 ? 1 : bytes);
   }
+  // Memory the call can do without: null where there is none, where
+  // mxMalloc would end the call. Given back with releaseScratch before
+  // anything can fail, since no error path frees it.
+  void *tryAllocateScratch(std::size_t bytes) {
+    return std::malloc(bytes == 0 ? 1 : bytes);
+  }
+  void releaseScratch(void *scratch) { std::free(scratch); }
 };
 
 } // namespace solidprops::host

@@ -118,6 +118,8 @@ public:
     slot.reset(new (std::nothrow) std::uint64_t[words]);
     return slot.get();
   }
+  void *tryAllocateScratch(std::size_t bytes) { return allocateScratch(bytes); }
+  void releaseScratch(void *) {}
   [[noreturn]] void fail(const char *id, const char *message) {
     // The text Octave gives a MEX error: the function's name, ": ", the
     // message.

@@ -69,7 +69,7 @@
 %     P1 = V(F(:,1),:); P2 = V(F(:,2),:); P3 = V(F(:,3),:); T = F;
 %     D = zeros(size(V,1),3); [props, grads] = solidprops(P1, P2, P3, T, D);
 %
-%   See also BUILD_SOLIDPROPS.
+%   See also SOLIDPROPSMESH, SOLIDPROPSREAD, SURFACECLOSURE.
 
 % This file holds the help text only; the function is the compiled
 % extension beside it.

@@ -6,7 +6,12 @@ function varargout = solidpropsMesh(varargin)
 %   triangle, counter-clockwise seen from outside).
 %
 %   SOLIDPROPSMESH(V, F, D) also gives directions D (one row per vertex of V)
-%   for dirDerivs; the default is zeros(size(V, 1), 3).
+%   for dirDerivs; the default (D omitted or []) is zeros(size(V, 1), 3).
+%
+%   Faces wound clockwise seen from outside give a negative Vol and a
+%   negative central inertia; the centroid is right all the same. Octave's
+%   isosurface and convhulln can give faces wound that way round: turn them
+%   with F(:, [1 3 2]).
 %
 %   SOLIDPROPSMESH(MESH) and SOLIDPROPSMESH(MESH, D) take the mesh as a
 %   triangulation object (Points, ConnectivityList) or as a struct with the
@@ -92,14 +97,31 @@ end
 % With the closure check, the pass that reads F also tests that every edge
 % is used as often one way as the other; the exact counts come back only
 % when it fails.
-[varargout{1:max(nargout, 1)}, report] = ...
-    solidpropsMeshMex(V, F, D, origin, double(checkClosure), double(sequential));
-if ~isempty(report)
-  warning('solidprops:openSurface', '%s', openSurfaceText(report));
+try
+  [varargout{1:max(nargout, 1)}, report] = ...
+      solidpropsMeshMex(V, F, D, origin, double(checkClosure), double(sequential));
+catch err
+  % The compiled half is not what the caller called: Octave puts its name
+  % before the message.
+  error(struct('identifier', err.identifier, 'stack', err.stack, ...
+               'message', regexprep(err.message, '^solidpropsMeshMex: ', ...
+                                    'solidpropsMesh: ')));
+end
+if isempty(report)
+  return;
+end
+if isnan(report(1))
+  warning('solidprops:openSurface', ['The surface is not closed: some ' ...
+          'edge is not used as often one way as the other. There was not ' ...
+          'enough memory to count its edges (see surfaceClosure). Its ' ...
+          'results depend on the frame; ''CheckClosure'', false skips ' ...
+          'this check.']);
+else
+  warning('solidprops:openSurface', '%s', openSurfaceText(report, size(F, 1)));
 end
 end
 
-function text = openSurfaceText(r)
+function text = openSurfaceText(r, faceCount)
 text = sprintf(['The surface is not closed: %d boundary edges, %d edges ' ...
                 'shared by more than two faces, %d pairs of faces wound the ' ...
                 'same way'], r(1), r(2), r(3));
@@ -113,6 +135,13 @@ for k = 1:3
 end
 text = [text, '. Its results depend on the frame (see surfaceClosure); ', ...
         '''CheckClosure'', false skips this check.'];
+% A triangle soup, such as the corners of an STL file, has every edge on
+% the boundary: its triangles meet, but not in shared vertex numbers.
+if r(1) >= 0.9 * 3 * faceCount
+  text = sprintf(['%s The vertices look unmerged (%d of the %d edges of ' ...
+                  'the faces are boundary edges): weld equal corners ' ...
+                  'first, as solidpropsRead does.'], text, r(1), 3 * faceCount);
+end
 end
 
 % ---------------------------------------------------------------------------
@@ -145,7 +174,7 @@ end
 
 V = checkVertices(V);
 F = checkFaces(F);
-if isempty(D)
+if isnumeric(D) && isempty(D)
   D = [];
 else
   D = checkDirections(D, size(V, 1));
@@ -231,7 +260,7 @@ if ~(islogical(flag) || isnumeric(flag)) || ~isscalar(flag) || ...
    ~(flag == 0 || flag == 1)
   error('solidprops:meshOption', 'CheckClosure takes true or false.');
 end
-flag = logical(flag);
+flag = logical(full(flag));
 end
 
 function sequential = checkSummation(value)

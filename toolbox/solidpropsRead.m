@@ -46,7 +46,14 @@ file = char(file);
 if isempty(file)
   error('solidprops:inputType', 'FILE must not be empty.');
 end
-[V, F] = solidpropsReadMex(double(unicode2native(file, 'UTF-8')), scale);
+try
+  [V, F] = solidpropsReadMex(double(unicode2native(file, 'UTF-8')), scale);
+catch err
+  % The compiled half is not what the caller called.
+  error(struct('identifier', err.identifier, 'stack', err.stack, ...
+               'message', regexprep(err.message, '^solidpropsReadMex: ', ...
+                                    'solidpropsRead: ')));
+end
 end
 
 % MATLAB passes a string object; Octave has no strings, and its isstring is

@@ -72,7 +72,15 @@ if ~isnumeric(vertexCount) || ~isreal(vertexCount)
   error('solidprops:vertexCount', ...
         'nv must be one whole number from 0 to 71582788, the vertex count.');
 end
-r = solidpropsMeshMex(F, full(double(vertexCount)));
+try
+  r = solidpropsMeshMex(F, full(double(vertexCount)));
+catch err
+  % The compiled half is not what the caller called, and its messages speak
+  % of the rows of V, which this call does not have.
+  message = regexprep(err.message, '^solidpropsMeshMex: ', 'surfaceClosure: ');
+  error(struct('identifier', err.identifier, 'stack', err.stack, ...
+               'message', strrep(message, '(the rows of V)', '(NV)')));
+end
 report = struct('closed', r(1) == 0 && r(2) == 0 && r(3) == 0, ...
                 'boundaryEdges', r(1), 'overSharedEdges', r(2), ...
                 'sameWoundPairs', r(3), 'degenerateFaces', r(4), ...

@@ -138,32 +138,18 @@ def _closure_record(counts):
 
 
 def _unmerged_note(counts, faces):
-    """"; the vertices look unmerged (...)" when at least 90 % of the
-    distinct undirected edges of faces are boundary edges, as in a triangle
-    soup (an STL's corners, one vertex per corner), else ""."""
-    boundary, over_shared, same_wound, degenerate = counts[:4]
-    if faces is None or boundary == 0:
+    """" The vertices look unmerged (...)." for a triangle soup (the
+    corners of an STL file, one vertex per corner): at least 90 % of the
+    faces' edges on the boundary, as solidpropsMesh says it; else ""."""
+    if faces is None:
         return ""
-    # Every other edge is used at least twice: without over-shared edges
-    # the count of proper pairs follows from the count of edge uses.
-    uses = 3 * (len(faces) - degenerate)
-    least = boundary + over_shared + same_wound
-    if 10 * boundary < 9 * least:
+    edges = 3 * len(faces)
+    # In Octave's order of operations, so that the two agree at the edge.
+    if edges == 0 or not counts[0] >= 0.9 * 3 * len(faces):
         return ""
-    if over_shared == 0:
-        edges = least + (uses - boundary - 2 * same_wound) // 2
-    else:
-        F = np.asarray(faces, dtype=np.int64).reshape(-1, 3)
-        F = F[(F[:, 0] != F[:, 1]) & (F[:, 1] != F[:, 2]) &
-              (F[:, 2] != F[:, 0])]
-        pairs = np.concatenate([F[:, [0, 1]], F[:, [1, 2]], F[:, [2, 0]]])
-        low, high = pairs.min(1), pairs.max(1)
-        edges = len(np.unique(low * (int(high.max(initial=0)) + 1) + high))
-    if 10 * boundary < 9 * edges:
-        return ""
-    return (f"; the vertices look unmerged ({boundary} of {edges} edges are "
-            "boundary edges): weld equal corners first, as "
-            "solidprops.read_mesh does")
+    return (f" The vertices look unmerged ({counts[0]} of the {edges} edges "
+            "of the faces are boundary edges): weld equal corners first, as "
+            "solidprops.read_mesh does.")
 
 
 def _open_surface_text(counts, faces=None):
@@ -181,7 +167,7 @@ def _open_surface_text(counts, faces=None):
         face, start, end = counts[4 + 3 * k:7 + 3 * k]
         if face >= 0:
             text += f"; the first {kind} is {start} -> {end} in face {face}"
-    return text + _unmerged_note(counts, faces) + tail
+    return text + tail + _unmerged_note(counts, faces)
 
 
 def _warn_open_surface(counts, stacklevel, faces=None):

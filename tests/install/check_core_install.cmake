@@ -27,7 +27,11 @@ foreach(pattern
     "^include/solidprops/core/mesh_operation\\.h$"
     "^include/solidprops/core/records\\.h$"
     "^include/solidprops/core/surface_closure\\.h$"
+    "^include/solidprops/mesh_files/read_mesh\\.h$"
+    "^include/solidprops/solidprops\\.hpp$"
     "^lib[^/]*/libsolidprops_core\\.a$"
+    "^lib[^/]*/libsolidprops_mesh_files\\.a$"
+    "^lib[^/]*/libsolidprops_cpp\\.a$"
     "^lib[^/]*/cmake/solidprops/solidpropsConfig\\.cmake$"
     "^lib[^/]*/cmake/solidprops/solidpropsConfigVersion\\.cmake$"
     "^lib[^/]*/cmake/solidprops/solidpropsTargets\\.cmake$")
@@ -43,7 +47,7 @@ foreach(pattern
 endforeach()
 foreach(file IN LISTS installed)
   if(file MATCHES "\\.h$" AND NOT file MATCHES
-     "^include/solidprops/core/(mass_properties|mesh_operation|records|surface_closure)\\.h$")
+     "^include/solidprops/(core/(mass_properties|mesh_operation|records|surface_closure)|mesh_files/read_mesh)\\.h$")
     message(FATAL_ERROR "an internal header was installed: ${file}")
   endif()
 endforeach()

@@ -60,10 +60,26 @@ r = expect_true(r, isequal(typecast([p1; g1(:)], 'uint64'), ...
                            typecast([p2; g2(:)], 'uint64')), ...
                 'closed cube: no warning, the bits of CheckClosure false');
 solidpropsMesh(V, open, 'CheckClosure', false);
+% A triangle soup (every corner its own vertex, as an STL file stores it)
+% is told apart from a mesh with a hole.
+soupV = V(reshape(F', [], 1), :);
+soupF = reshape(1:numel(F), 3, [])';
+r = expect_error(r, 'unmerged vertices named as such', @() solidpropsMesh(soupV, soupF), 1, ...
+                 'solidprops:openSurface', '(36 of the 36 edges of the faces are boundary edges): weld');
+try
+  solidpropsMesh(V, open);
+  text = '';
+catch err
+  text = err.message;
+end
+r = expect_true(r, ~isempty(strfind(text, '3 boundary edges')) && ...
+                isempty(strfind(text, 'unmerged')), 'a hole is not called unmerged');
 clear restore
 
 r = expect_error(r, 'CheckClosure value', @() solidpropsMesh(V, F, 'CheckClosure', 2), ...
                  1, 'solidprops:meshOption', 'CheckClosure takes true or false');
+r = expect_true(r, isequal(solidpropsMesh(V, F, 'CheckClosure', sparse(1)), p1), ...
+                'CheckClosure as a sparse 1');
 r = expect_error(r, 'surfaceClosure()', @() surfaceClosure(), 1, ...
                  'solidprops:inputCount', 'surfaceClosure(F)');
 r = expect_error(r, 'surfaceClosure of 2 columns', @() surfaceClosure(F(:, 1:2)), 1, ...

@@ -39,6 +39,8 @@ cases = {
   'no vertices', @() solidpropsMesh(zeros(0, 3), [1 2 3]), 1, 'solidprops:faceIndex', ...
       'Face 1, corner 1, refers to vertex 1, but V has no rows, so there is no vertex for F to name.';
   'D with 7 rows', @() solidpropsMesh(V, F, ones(7, 3)), 1, 'solidprops:meshDirections', '8 x 3 matrix';
+  'D as an empty cell', @() solidpropsMesh(V, F, {}), 1, 'solidprops:meshDirections', 'a cell of size 0 x 0';
+  'D as an empty struct', @() solidpropsMesh(V, F, struct([])), 1, 'solidprops:meshDirections', 'a struct of size 0 x 0';
   'unknown option', @() solidpropsMesh(V, F, 'Orign', [0 0 0]), 1, 'solidprops:meshOption', 'Unknown option';
   'option without value', @() solidpropsMesh(V, F, 'Origin'), 1, 'solidprops:meshOption', 'pairs';
   'bad summation', @() solidpropsMesh(V, F, 'Summation', 'pairwise'), 1, 'solidprops:summation', 'accurate'' or ''sequential';
@@ -72,6 +74,28 @@ cases = {
 for k = 1:size(cases, 1)
   [name, fcn, nout, id, fragment] = cases{k, :};
   r = expect_error(r, name, fcn, nout, id, fragment);
+end
+
+% An error names the function the caller called, never its compiled half,
+% and speaks only of what the caller gave.
+named = {
+  'solidpropsMesh', @() solidpropsMesh(V, badFace(2, 3, 0)), 'run from 1 to 8 (the rows of V)';
+  'surfaceClosure', @() surfaceClosure(badFace(2, 3, 9), 8), 'run from 1 to 8 (NV)';
+  'solidpropsRead', @() solidpropsRead(tempname()), 'No such file';
+};
+for k = 1:size(named, 1)
+  [name, fcn, fragment] = named{k, :};
+  try
+    fcn();
+    text = '';
+  catch err
+    text = err.message;
+  end
+  r = expect_true(r, ~isempty(strfind(text, fragment)) && ...
+                  isempty(strfind(text, 'Mex')) && ...
+                  (strncmp(text, [name ': '], numel(name) + 2) || ...
+                   ~exist('OCTAVE_VERSION', 'builtin')), ...
+                  [name ' names itself'], text);
 end
 end
 
