@@ -36,8 +36,6 @@ import os
 import warnings
 from collections import namedtuple
 
-import numpy as np
-
 from . import _core
 # The toolbox's tensor functions, in NumPy (solidprops.inertia).
 from .inertia import (closure_residual, inertia_about_point, inertia_tensor,
@@ -143,11 +141,11 @@ def _unmerged_note(counts, faces):
     faces' edges on the boundary, as solidpropsMesh says it; else ""."""
     if faces is None:
         return ""
-    edges = 3 * len(faces)
-    # In Octave's order of operations, so that the two agree at the edge.
-    if edges == 0 or not counts[0] >= 0.9 * 3 * len(faces):
+    n = len(faces)
+    # 0.9 * 3 * n in Octave's order, so that the two agree at the edge.
+    if n == 0 or not counts[0] >= 0.9 * 3 * n:
         return ""
-    return (f" The vertices look unmerged ({counts[0]} of the {edges} edges "
+    return (f" The vertices look unmerged ({counts[0]} of the {3 * n} edges "
             "of the faces are boundary edges): weld equal corners first, as "
             "solidprops.read_mesh does.")
 
