@@ -27,7 +27,7 @@ from solidprops.torch import mass_properties
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
-from mpl_toolkits.mplot3d.art3d import Poly3DCollection  # noqa: E402
+from mpl_toolkits.mplot3d.art3d import Line3DCollection  # noqa: E402
 
 
 def box_surface(cells):
@@ -56,6 +56,51 @@ def box_surface(cells):
     i, rest = np.divmod(used, (n[1] + 1) * (n[2] + 1))
     j, k = np.divmod(rest, n[2] + 1)
     return np.stack([i, j, k], -1) / n, F
+
+
+RED = (0.85, 0.1, 0.1)
+BASE = np.array([[-0.5, -0.5], [0.5, -0.5], [0.5, 0.5], [-0.5, 0.5],
+                 [-0.5, -0.5]])
+
+
+def draw_towers(picture, V, X, F, support=(0, 0)):
+    """The tower before (V) and after (X) as in examples/balance.m: the
+    edges, the base, the centroid and its foot on the ground, the support
+    point; the legend says which marker is which."""
+    fig = plt.figure(figsize=(8.8, 4.8), dpi=100)
+    edges = np.unique(np.sort(np.concatenate(
+        [F[:, [0, 1]], F[:, [1, 2]], F[:, [2, 0]]]), 1), axis=0)
+    titles = ["before: centroid beyond the base",
+              "after: balanced, same volume"]
+    for k, (Y, title) in enumerate(zip([V, X], titles)):
+        ax = fig.add_axes([0.03 + 0.5 * k, 0.1, 0.44, 0.82], projection="3d")
+        ax.add_collection3d(Line3DCollection(Y[edges], colors=[(0.3, 0.4, 0.7)],
+                                             linewidths=0.6))
+        c = mass_properties(torch.from_numpy(Y), F)[1:4].numpy()
+        ax.plot(BASE[:, 0], BASE[:, 1], 0, "k-", lw=2, label="base")
+        ax.plot([c[0], c[0]], [c[1], c[1]], [c[2], 0], "--", color=RED,
+                lw=1.5)
+        ax.plot(*c, "o", ms=8, mfc=RED, color=RED, label="centroid")
+        ax.plot(c[0], c[1], 0, "x", ms=10, mew=2, color=RED,
+                label="the point below the centroid")
+        ax.plot(support[0], support[1], 0, "k^", ms=8,
+                label="support point (the centre of the base)")
+        # axis equal over [-0.8, 1.8] x [-0.8, 0.8] x [0, 3.2] and
+        # view(-30, 14) of the Octave picture.
+        ax.set(xlim=(-0.8, 1.8), ylim=(-0.8, 0.8), zlim=(0, 3.2),
+               xlabel="x", ylabel="y", zlabel="z")
+        ax.set(xticks=[-0.5, 0, 0.5, 1, 1.5], yticks=[-0.5, 0, 0.5],
+               zticks=np.arange(0, 3.5, 0.5))
+        ax.set_box_aspect((2.6, 1.6, 3.2))
+        ax.grid(False)
+        for axis in (ax.xaxis, ax.yaxis, ax.zaxis):
+            axis.pane.set_visible(False)
+        ax.view_init(elev=14, azim=-120)
+        ax.set_title(title, fontweight="bold", fontsize=10)
+    fig.legend(*ax.get_legend_handles_labels(), loc="lower center", ncol=4,
+               frameon=False, fontsize=9)
+    fig.savefig(picture)
+    plt.close(fig)
 
 
 def main(picture="docs/balance_python.png", cells=(2, 2, 6)):
@@ -126,22 +171,7 @@ def main(picture="docs/balance_python.png", cells=(2, 2, 6)):
           f"violation {g.abs().max():.1e}, energy {energy(X):.6f}")
 
     if picture:
-        fig = plt.figure(figsize=(8, 5))
-        for k, (Y, title) in enumerate([(V, "before"), (X.numpy(), "after")]):
-            ax = fig.add_subplot(1, 2, k + 1, projection="3d")
-            ax.add_collection3d(Poly3DCollection(
-                Y[F], facecolor="#9db8d9", edgecolor="#2f4b6e", linewidth=0.3,
-                alpha=0.9))
-            props = mass_properties(torch.from_numpy(Y), F)
-            c = props[1:4].numpy()
-            ax.plot([c[0], c[0]], [c[1], c[1]], [0, c[2]], "r-", lw=1.5)
-            ax.scatter(*c, color="r", s=20)
-            ax.set(xlim=(-1, 2), ylim=(-1.5, 1.5), zlim=(0, 3),
-                   title=f"{title}: centroid ({c[0]:.2f}, {c[1]:.2f})")
-            ax.set_box_aspect((3, 3, 3))
-            ax.view_init(elev=15, azim=-70)
-        fig.tight_layout()
-        fig.savefig(picture, dpi=100)
+        draw_towers(picture, V, X.numpy(), F)
         print(f"Picture: {picture}")
     return before, after, g
 

@@ -70,8 +70,20 @@ int resultIndex(const py::handle &name) {
       shortRepr(name) + " is none of them.");
 }
 
+/// Bytes are a sequence of small integers, not a name: b'props' would
+/// otherwise be read as the names 112, 114, ...
+void refuseBytesResults(const py::object &results) {
+  if (py::isinstance<py::bytes>(results) ||
+      py::isinstance(results,
+                     py::module_::import("builtins").attr("bytearray")))
+    throw py::type_error("results must be a name (a str) or a sequence of "
+                         "names ('props', 'grads', 'dirDerivs'); it is " +
+                         shortRepr(results) + ", bytes, not a str.");
+}
+
 Request parseRequest(const py::object &results) {
   Request request;
+  refuseBytesResults(results);
   if (py::isinstance<py::str>(results)) {
     request.order.push_back(resultIndex(results));
     request.single = true;
@@ -109,9 +121,17 @@ std::string shapeText(const py::array &a) {
   return text + ")";
 }
 
+/// "a" or "an", as the word after it is said: an int64, an object, a
+/// uint8 (you-int).
+std::string withArticle(const std::string &word) {
+  const bool vowel = !word.empty() &&
+                     std::string("aeioAEIO").find(word[0]) != std::string::npos;
+  return (vowel ? "an " : "a ") + word;
+}
+
 std::string describe(const py::array &a) {
-  return "a " + py::str(a.dtype()).cast<std::string>() + " array of shape " +
-         shapeText(a);
+  return withArticle(py::str(a.dtype()).cast<std::string>()) +
+         " array of shape " + shapeText(a);
 }
 
 py::array asArray(const py::object &value, const char *name,
@@ -120,11 +140,11 @@ py::array asArray(const py::object &value, const char *name,
     return py::module_::import("numpy").attr("asarray")(value);
   } catch (py::error_already_set &) {
     // A ragged nesting of lists, for one: no array to describe.
-    throw py::type_error(std::string(name) + " must be " + wanted +
-                         "; it is a " +
-                         py::str(py::type::handle_of(value).attr("__name__"))
-                             .cast<std::string>() +
-                         " that NumPy cannot make an array of.");
+    throw py::type_error(
+        std::string(name) + " must be " + wanted + "; it is " +
+        withArticle(py::str(py::type::handle_of(value).attr("__name__"))
+                        .cast<std::string>()) +
+        " that NumPy cannot make an array of.");
   }
 }
 
@@ -322,8 +342,23 @@ ConstFaceList faceListOf(const py::array &faces, py::array &kept) {
       (countGiven ? " (vertex_count - 1)." : " (the rows of vertices)."));
 }
 
+/// An empty list or tuple has no dtype, and NumPy makes it a float64 array
+/// of shape (0,): as a vertex or face list it is no rows, of the dtype the
+/// list needs (an explicit empty float64 array keeps its dtype).
+py::array noRowsIfEmptySequence(const py::object &value, py::array a,
+                                const char *dtype) {
+  if (py::isinstance<py::array>(value) || a.size() != 0 || kindOf(a) != 'f' ||
+      !(py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value)))
+    return a;
+  const py::object shape =
+      a.ndim() == 1 ? py::make_tuple(0, 3) : py::object(a.attr("shape"));
+  return py::module_::import("numpy").attr("zeros")(shape,
+                                                    py::arg("dtype") = dtype);
+}
+
 py::array faceArgument(const py::object &faces) {
-  py::array F = asArray(faces, "faces", "an integer array");
+  py::array F = noRowsIfEmptySequence(
+      faces, asArray(faces, "faces", "an integer array"), "int64");
   if (!isIntegerKind(F))
     throw py::type_error("faces must be an integer array (0-based vertex "
                          "indices); it is " +
@@ -405,7 +440,8 @@ py::object meshMassProperties(const py::object &vertices,
   const Summation summation =
       summationName == "accurate" ? Summation::accurate : Summation::sequential;
 
-  const py::array X = realArgument(vertices, "vertices");
+  const py::array X = noRowsIfEmptySequence(
+      vertices, realArgument(vertices, "vertices"), "float64");
   const py::array F = faceArgument(faces);
   // A default-constructed py::array is an empty array, not a missing one.
   const bool hasD = !directions.is_none(), hasO = !origin.is_none();
@@ -595,6 +631,24 @@ std::uintptr_t coreInputAddress(const py::object &value, bool vertices) {
   return reinterpret_cast<std::uintptr_t>(vertexListOf(a, kept).data);
 }
 
+/// The (rows, 3) array of a reader's list: the vector itself, moved into
+/// the array's base and freed with it, when it holds little unused room (a
+/// welded STL's vertices are reserved for a closed surface's count), else a
+/// copy of its values.
+template <typename T>
+py::array_t<T> listArray(std::vector<T> &values, py::ssize_t rows) {
+  const std::vector<py::ssize_t> shape = {rows, 3};
+  if (values.capacity() - values.size() > values.size() / 4 || rows == 0) {
+    py::array_t<T> copy(shape);
+    std::copy(values.begin(), values.end(), copy.mutable_data());
+    return copy;
+  }
+  auto *owned = new std::vector<T>(std::move(values));
+  const py::capsule base(
+      owned, [](void *p) { delete static_cast<std::vector<T> *>(p); });
+  return py::array_t<T>(shape, owned->data(), base);
+}
+
 /// (vertices, faces, message) of the file at path: float64 (V, 3) and int32
 /// (N, 3) arrays, with an empty message; the message is bytes, as the path
 /// in it may not be UTF-8; or (None, None, message) when the
@@ -612,12 +666,8 @@ py::tuple readMesh(const py::bytes &path, double scale) {
     return py::make_tuple(py::none(), py::none(), py::bytes(mesh.message));
   const auto nv = static_cast<py::ssize_t>(mesh.vertexCount());
   const auto N = static_cast<py::ssize_t>(mesh.faceCount());
-  py::array_t<double> vertices({nv, py::ssize_t{3}});
-  py::array_t<std::int32_t> faces({N, py::ssize_t{3}});
-  std::copy(mesh.vertices.begin(), mesh.vertices.end(),
-            vertices.mutable_data());
-  std::copy(mesh.faces.begin(), mesh.faces.end(), faces.mutable_data());
-  return py::make_tuple(vertices, faces, py::bytes());
+  return py::make_tuple(listArray(mesh.vertices, nv), listArray(mesh.faces, N),
+                        py::bytes());
 }
 
 } // namespace

@@ -27,6 +27,9 @@ depend on the frame unless the faces are a closed, consistently wound
 surface: mass_properties warns (OpenSurfaceWarning) when they are not, and
 surface_closure(faces, vertex_count) says which edges keep them open.
 solidprops.torch holds a differentiable PyTorch operation (CPU tensors).
+inertia_tensor, principal_inertia, inertia_about_point and closure_residual
+are the toolbox's inertiaTensor, principalInertia, inertiaAboutPoint and
+closureResidual for these arrays (solidprops.inertia).
 """
 
 import os
@@ -34,11 +37,16 @@ import warnings
 from collections import namedtuple
 
 from . import _core
+# The toolbox's tensor functions, in NumPy (solidprops.inertia).
+from .inertia import (closure_residual, inertia_about_point, inertia_tensor,
+                      principal_inertia)
 
 __all__ = ["mass_properties", "corner_mass_properties", "surface_closure",
            "read_mesh", "MeshFileError",
            "SurfaceClosure", "OpenSurfaceWarning", "PROPERTY_NAMES",
-           "MAX_VERTEX_COUNT", "MAX_TRIANGLE_COUNT"]
+           "MAX_VERTEX_COUNT", "MAX_TRIANGLE_COUNT",
+           "inertia_tensor", "principal_inertia", "inertia_about_point",
+           "closure_residual"]
 
 #: The names of the ten rows of every result, in order.
 PROPERTY_NAMES = ("Vol", "cx", "cy", "cz", "Ixx", "Iyy", "Izz",
@@ -127,7 +135,22 @@ def _closure_record(counts):
                           None if counts[13] < 0 else counts[13])
 
 
-def _open_surface_text(counts):
+def _unmerged_note(counts, faces):
+    """" The vertices look unmerged (...)." for a triangle soup (the
+    corners of an STL file, one vertex per corner): at least 90 % of the
+    faces' edges on the boundary, as solidpropsMesh says it; else ""."""
+    if faces is None:
+        return ""
+    n = len(faces)
+    # 0.9 * 3 * n in Octave's order, so that the two agree at the edge.
+    if n == 0 or not counts[0] >= 0.9 * 3 * n:
+        return ""
+    return (f" The vertices look unmerged ({counts[0]} of the {3 * n} edges "
+            "of the faces are boundary edges): weld equal corners first, as "
+            "solidprops.read_mesh does.")
+
+
+def _open_surface_text(counts, faces=None):
     tail = (". Its results depend on the frame (see "
             "solidprops.surface_closure); check_closure=False skips this "
             "check.")
@@ -142,13 +165,14 @@ def _open_surface_text(counts):
         face, start, end = counts[4 + 3 * k:7 + 3 * k]
         if face >= 0:
             text += f"; the first {kind} is {start} -> {end} in face {face}"
-    return text + tail
+    return text + tail + _unmerged_note(counts, faces)
 
 
-def _warn_open_surface(counts, stacklevel):
-    """Warns (OpenSurfaceWarning) about _core's closure counts, if any."""
+def _warn_open_surface(counts, stacklevel, faces=None):
+    """Warns (OpenSurfaceWarning) about _core's closure counts, if any, of
+    faces (checked by _core)."""
     if counts is not None:
-        warnings.warn(_open_surface_text(counts), OpenSurfaceWarning,
+        warnings.warn(_open_surface_text(counts, faces), OpenSurfaceWarning,
                       stacklevel=stacklevel + 1)
 
 
@@ -226,7 +250,7 @@ def mass_properties(vertices, faces=None, directions=None, origin=None,
     out, closure = _core.mass_properties(vertices, faces, directions, origin,
                                          results, bool(check_closure),
                                          summation)
-    _warn_open_surface(closure, stacklevel=2)
+    _warn_open_surface(closure, stacklevel=2, faces=faces)
     return out
 
 

@@ -87,7 +87,7 @@ class MassProperties(torch.autograd.Function):
         out, closure = _core.mass_properties(X, faces, None, origin, results,
                                              bool(check_closure))
         # forward, Function.apply, mass_properties, its caller.
-        _warn_open_surface(closure, stacklevel=3)
+        _warn_open_surface(closure, stacklevel=3, faces=faces)
         if ctx.needs_input_grad[0]:
             props, ctx.grads = out
         else:

@@ -1,6 +1,7 @@
 """The closure check: surface_closure's record against a model of the edge
 classes, and the OpenSurfaceWarning of mass_properties."""
 
+import os
 import subprocess
 import sys
 import warnings
@@ -9,11 +10,14 @@ import numpy as np
 import pytest
 
 import solidprops as sp
-from meshes import CUBE_FACES, CUBE_VERTICES, TETRA_FACES, torus
+from meshes import CUBE_FACES, CUBE_VERTICES, TETRA_FACES, TETRA_VERTICES, \
+    torus
 
 OPEN_CUBE = CUBE_FACES[1:]  # face [0, 2, 1] removed
 REVERSED_FACE = CUBE_FACES.copy()
 REVERSED_FACE[2] = REVERSED_FACE[2, ::-1]
+TOOLBOX = os.environ.get("SOLIDPROPS_TOOLBOX", "")
+OCTAVE = os.environ.get("SOLIDPROPS_OCTAVE_CLI", "")
 TAIL = (". Its results depend on the frame (see solidprops.surface_closure);"
         " check_closure=False skips this check.")
 
@@ -127,6 +131,76 @@ def test_closed_surfaces_do_not_warn(X, F, results):
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         sp.mass_properties(X, F, results=results)
+
+
+def _soup_and_tetrahedron(triangles):
+    """triangles separate triangles (three boundary edges each) after a
+    closed tetrahedron (four faces)."""
+    X = np.vstack([TETRA_VERTICES,
+                   np.random.default_rng(2).random((3 * triangles, 3))])
+    F = np.vstack([TETRA_FACES, 4 + np.arange(3 * triangles).reshape(-1, 3)])
+    return X, F.astype(int)
+
+
+def _note(boundary, edges):
+    return (TAIL + f" The vertices look unmerged ({boundary} of the {edges} "
+            "edges of the faces are boundary edges): weld equal corners "
+            "first, as solidprops.read_mesh does.")
+
+
+# As solidpropsMesh: 90 % of the faces' edges on the boundary, 108 of 120,
+# names unmerged vertices; 105 of 117 does not.
+@pytest.mark.parametrize("X, F, ending", [
+    (CUBE_VERTICES[CUBE_FACES].reshape(-1, 3), np.arange(36).reshape(-1, 3),
+     _note(36, 36)),
+    (*_soup_and_tetrahedron(36), _note(108, 120)),
+    (*_soup_and_tetrahedron(35), "in face 4" + TAIL),
+    (CUBE_VERTICES, OPEN_CUBE, "in face 0" + TAIL),
+], ids=["cube soup", "90%", "89%", "welded open cube"])
+def test_unmerged_vertices_are_named(X, F, ending):
+    for faces in (F, F.tolist()):
+        with pytest.warns(sp.OpenSurfaceWarning) as record:
+            sp.mass_properties(X, faces, results="props")
+        assert len(record) == 1 and str(record[0].message).endswith(ending)
+
+
+UNMERGED_SCRIPT = r"""
+addpath('{toolbox}'); cd('{folder}');
+for k = 1:{count}
+  r = @(name, cols) reshape(fread(fopen(sprintf('%s%d', name, k)), Inf, 'double'), [], cols);
+  lastwarn('');
+  solidpropsMesh(r('X', 3), r('F', 3));
+  printf('%s\n', lastwarn());
+end
+"""
+
+
+@pytest.mark.skipif(
+    not (OCTAVE and os.path.exists(os.path.join(TOOLBOX, "solidprops.mex"))),
+    reason="needs octave-cli and the built toolbox: set SOLIDPROPS_OCTAVE_CLI "
+    "and SOLIDPROPS_TOOLBOX (ctest does)")
+def test_solidpropsMesh_names_the_same_unmerged_vertices(tmp_path):
+    cases = [(CUBE_VERTICES[CUBE_FACES].reshape(-1, 3),
+              np.arange(36).reshape(-1, 3)),
+             _soup_and_tetrahedron(36), _soup_and_tetrahedron(35)]
+    for k, (X, F) in enumerate(cases, 1):
+        for name, a in [("X", X), ("F", F + 1)]:
+            np.asfortranarray(a, dtype="<f8").T.tofile(tmp_path / f"{name}{k}")
+    run = subprocess.run([OCTAVE, "-H", "-q", "--no-init-file", "--eval",
+                          UNMERGED_SCRIPT.format(toolbox=TOOLBOX,
+                                                 folder=tmp_path,
+                                                 count=len(cases))],
+                         check=True, timeout=120, capture_output=True,
+                         text=True)
+    theirs = run.stdout.splitlines()
+    for (X, F), octave in zip(cases, theirs):
+        with pytest.warns(sp.OpenSurfaceWarning) as record:
+            sp.mass_properties(X, F, results="props")
+        ours = str(record[0].message)
+        tail = lambda text: text.partition("The vertices look")[2]  # noqa
+        assert tail(ours) == tail(octave).replace(
+            "solidpropsRead", "solidprops.read_mesh")
+    assert "The vertices look" in theirs[1] and "look" not in theirs[2]
 
 
 def test_the_warning_can_be_an_error():

@@ -136,6 +136,18 @@ def test_empty_meshes():
     assert grads.shape == (10, 0, 3) and dirs.shape == (10, 0)
 
 
+@pytest.mark.parametrize("empty", [[], ()])
+def test_an_empty_list_is_no_faces(empty):
+    # NumPy makes an empty list a float64 (0,) array; as faces it is no
+    # rows, as vertices no vertices.
+    for X in (CUBE_VERTICES, empty):
+        expected = sp.mass_properties(np.asarray(X, float).reshape(-1, 3),
+                                      np.zeros((0, 3), np.int64))
+        got = sp.mass_properties(X, empty)
+        assert all(same_bits(a, b) for a, b in zip(got, expected))
+    assert sp.surface_closure(empty, 0).closed
+
+
 # ---------------------------------------------------------------------------
 # Against exact rational arithmetic: the divergence-theorem sums in
 # Fractions, with dual numbers for the derivative along the directions.
@@ -299,6 +311,24 @@ MESH_CASES = [
     (_mesh(results=()), ValueError, "asks for no result"),
     (_mesh(results=["props", 1]), ValueError, r"; 1 is none of them\.$"),
     (_mesh(results=None), TypeError, r"^results must be a name or a sequence"),
+    # Bytes are no name, and not the names 112, 114, ...
+    (_mesh(results=b"props"), TypeError,
+     r"^results must be a name \(a str\) .*; it is b'props', bytes, not a "
+     r"str\.$"),
+    (_mesh(results=bytearray(b"props")), TypeError, "bytes, not a str"),
+    # "an" before a vowel.
+    (_mesh(vertices=CUBE_VERTICES.astype(object)), TypeError,
+     r"; it is an object array of shape \(8, 3\)\.$"),
+    (_mesh(faces=[[]]), ValueError,
+     r"^faces must have shape \(n, 3\) .*; it is an int64 array of shape "
+     r"\(1, 0\)\.$"),
+    (_mesh(faces=CUBE_FACES.astype(np.uint8).ravel()), ValueError,
+     r"; it is a uint8 array of shape \(36,\)\.$"),
+    (_mesh(faces=[[0, 1], [2]]), TypeError,
+     r"; it is a list that NumPy cannot make an array of\.$"),
+    # An empty float64 array has a dtype; an empty list has none.
+    (_mesh(faces=np.array([])), TypeError,
+     r"; it is a float64 array of shape \(0,\)\.$"),
 ]
 
 
