@@ -19,10 +19,9 @@
 //     the raw sums' derivatives along W with those second derivatives as
 //     tangents: the second derivative of props along W.
 // Every part of a Dual operation is a fixed sequence of double operations,
-// and but for the conversion's division the value part is exactly the
-// double operation: the terms' values are the bits of the first-order
-// passes, and every path, lane for lane, gives the bits of the
-// straightforward one.
+// and the value part is exactly the double operation: the terms' values
+// are the bits of the first-order passes, and every path, lane for lane,
+// gives the bits of the straightforward one.
 //
 // Internal linkage on purpose, as for formulas.h: each path's file
 // instantiates its own copy, compiled for its own instruction set.
@@ -57,15 +56,12 @@ inline auto operator*(const Dual<A> &a, const Dual<B> &b)
     -> Dual<decltype(a.v * b.v)> {
   return {a.v * b.v, a.t * b.v + a.v * b.t};
 }
-// (a / b)' = (a' - (a / b) b') / b, for the constants of the conversion,
-// the one division of Duals: by the reciprocal of b, which a compiler forms
-// once per conversion, so that the conversion, run once per corner, needs
-// no hardware division. Its value part is not a result.
-template <class A>
-inline Dual<A> operator/(const Dual<A> &a, const Dual<double> &b) {
-  const double r = 1.0 / b.v;
-  const A q = a.v * r;
-  return {q, (a.t - q * b.t) * r};
+// (a / b)' = (a' - (a / b) b') / b.
+template <class A, class B>
+inline auto operator/(const Dual<A> &a, const Dual<B> &b)
+    -> Dual<decltype(a.v / b.v)> {
+  const auto q = a.v / b.v;
+  return {q, (a.t - q * b.t) / b.v};
 }
 template <class F> inline Dual<F> operator*(double c, const Dual<F> &a) {
   return {c * a.v, c * a.t};
