@@ -26,6 +26,7 @@ install(TARGETS solidprops_core solidprops_mesh_files solidprops_cpp
 install(FILES
   ${PROJECT_SOURCE_DIR}/core/mass_properties.h
   ${PROJECT_SOURCE_DIR}/core/mesh_operation.h
+  ${PROJECT_SOURCE_DIR}/core/hessian_operation.h
   ${PROJECT_SOURCE_DIR}/core/records.h
   ${PROJECT_SOURCE_DIR}/core/surface_closure.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/solidprops/core)

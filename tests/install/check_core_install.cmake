@@ -23,6 +23,7 @@ list(SORT installed)
 string(REPLACE ";" "\n  " listing "${installed}")
 message(STATUS "installed:\n  ${listing}")
 foreach(pattern
+    "^include/solidprops/core/hessian_operation\\.h$"
     "^include/solidprops/core/mass_properties\\.h$"
     "^include/solidprops/core/mesh_operation\\.h$"
     "^include/solidprops/core/records\\.h$"
@@ -47,7 +48,7 @@ foreach(pattern
 endforeach()
 foreach(file IN LISTS installed)
   if(file MATCHES "\\.h$" AND NOT file MATCHES
-     "^include/solidprops/(core/(mass_properties|mesh_operation|records|surface_closure)|mesh_files/read_mesh)\\.h$")
+     "^include/solidprops/(core/(hessian_operation|mass_properties|mesh_operation|records|surface_closure)|mesh_files/read_mesh)\\.h$")
     message(FATAL_ERROR "an internal header was installed: ${file}")
   endif()
 endforeach()
