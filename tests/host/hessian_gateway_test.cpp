@@ -1,7 +1,6 @@
 // solidpropsHessianMex through the stand-in host: every refused call of its
 // table, and accepted calls against the core's Hessian operation called
 // directly on the same arrays, bit for bit, in both forms.
-#include "core/hessian_operation.h"
 #include "host/mex_api.h"
 #include "tests/host/host_test_support.h"
 #include "tests/host/stand_in_host.h"
@@ -40,50 +39,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, HessianRefusedTest,
                              solidprops::support::hessianRefusedCases())),
                          caseName<HostCase>);
 
-// What the core gives for the arguments, asked without the gateway: hvp and
-// curv for W given, the 3nv x 30nv Hessians for W = [].
-struct CoreResults {
-  std::vector<double> first, curvatures;
-};
-
-CoreResults coreResults(const MeshInputs &m, bool sequential) {
-  using namespace solidprops;
-  const bool hasOrigin = !m.O.empty();
-  const MeshRequest request = {
-      ConstColumnMatrix{m.nv, 3, m.V.data()},
-      columnMajorFaces({m.N, 3, m.F.data()}),
-      {m.D.empty() ? 0 : m.nv, 3, m.D.data()},
-      hasOrigin,
-      {hasOrigin ? m.O[0] : 0.0, hasOrigin ? m.O[1] : 0.0,
-       hasOrigin ? m.O[2] : 0.0},
-      false,
-      WantedResults::all,
-      sequential ? Summation::sequential : Summation::accurate};
-  const bool dense = m.D.empty();
-  std::vector<std::uint64_t> scratch((dense
-                                          ? meshDenseHessianScratchSize(request)
-                                          : meshHessianScratchSize(request)) /
-                                         8 +
-                                     1);
-  const MeshPlan plan = planMeshMassProperties(request, scratch.data());
-  EXPECT_EQ(plan.fault, MeshFault::none);
-  const std::size_t n = 3 * static_cast<std::size_t>(m.nv);
-  CoreResults out;
-  if (dense) {
-    out.first.resize(10 * n * n);
-    computeMeshDenseHessians(plan, {3 * m.nv, 30 * m.nv, out.first.data()},
-                             scratch.data());
-  } else {
-    out.first.resize(10 * n);
-    out.curvatures.resize(10);
-    computeMeshHessianVectorProducts(
-        plan,
-        {{10, 3 * m.nv, out.first.data()}, {10, 1, out.curvatures.data()}},
-        scratch.data());
-  }
-  return out;
-}
-
 // Runs an accepted call and checks that exactly the slots asked for were
 // created and the inputs are unchanged.
 std::vector<mxArray *> runAccepted(const std::vector<ArgSpec> &specs,
@@ -116,7 +71,8 @@ TEST_P(HessianAcceptedTest, GivesTheCoreOperationsBits) {
   const bool dense = m.D.empty();
   for (bool sequential : {false, true}) {
     SCOPED_TRACE(sequential ? "sequential" : "accurate");
-    const CoreResults want = coreResults(m, sequential);
+    const solidprops::support::HessianResults want =
+        solidprops::support::expectedHessianResults(m, sequential);
     std::vector<ArgSpec> args = solidprops::support::meshArgs(m);
     if (sequential) {
       args.push_back(solidprops::support::doubleArg(1, 1, {0.0}));

@@ -53,7 +53,7 @@ std::string describeCalls(const std::vector<const mxArray *> &inputs) {
 } // namespace
 
 Outcome callOnce(Gateway gateway, const support::HostCase &c,
-                 Failures &failures) {
+                 Failures &failures, const std::vector<Shape> *shapes) {
   resetHost();
   std::vector<const mxArray *> inputs;
   for (const support::ArgSpec &a : c.args) {
@@ -109,7 +109,12 @@ Outcome callOnce(Gateway gateway, const support::HostCase &c,
     }
     if (a->destroyed)
       failures.add(c.name, slot + " holds a destroyed matrix");
-    if (!closure && k < 3 && (a->rows != 10 || a->cols != wantCols[k]))
+    const bool wrongSize =
+        shapes != nullptr
+            ? k < shapes->size() &&
+                  (a->rows != (*shapes)[k].rows || a->cols != (*shapes)[k].cols)
+            : !closure && k < 3 && (a->rows != 10 || a->cols != wantCols[k]);
+    if (wrongSize)
       failures.add(c.name, slot + " has the wrong size");
     out.values.push_back(a->real);
     out.rows.push_back(a->rows);
