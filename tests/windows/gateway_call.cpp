@@ -128,8 +128,8 @@ Outcome callOnce(Gateway gateway, const support::HostCase &c,
 
 void checkNextGoodCall(Gateway gateway, const support::HostCase &reference,
                        const Outcome &want, const std::string &after,
-                       Failures &failures) {
-  const Outcome next = callOnce(gateway, reference, failures);
+                       Failures &failures, const std::vector<Shape> *shapes) {
+  const Outcome next = callOnce(gateway, reference, failures, shapes);
   bool same = !next.failed && next.values.size() == want.values.size();
   for (std::size_t k = 0; same && k < next.values.size(); ++k)
     same = support::sameBits(next.values[k], want.values[k]);

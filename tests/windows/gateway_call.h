@@ -36,10 +36,12 @@ Outcome callOnce(standin::Gateway gateway, const support::HostCase &c,
                  const std::vector<Shape> *shapes = nullptr);
 
 /// The host goes on after an error: the next good call, reference, still
-/// gives the bits of want.
+/// gives the bits of want (its results of the sizes shapes, as for
+/// callOnce).
 void checkNextGoodCall(standin::Gateway gateway,
                        const support::HostCase &reference, const Outcome &want,
-                       const std::string &after, Failures &failures);
+                       const std::string &after, Failures &failures,
+                       const std::vector<Shape> *shapes = nullptr);
 
 } // namespace solidprops::hostcases
 

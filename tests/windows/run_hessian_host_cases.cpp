@@ -84,7 +84,8 @@ int runHessianHostCases(standin::Gateway gateway,
       if (!o.failed)
         failures.add(c.name, "was accepted");
       ++refused;
-      checkNextGoodCall(gateway, reference, referenceOutcome, c.name, failures);
+      checkNextGoodCall(gateway, reference, referenceOutcome, c.name, failures,
+                        &cubeShapes);
     }
 
   std::printf("solidpropsHessianMex: %d accepted and %d refused calls\n",

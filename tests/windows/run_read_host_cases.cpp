@@ -2,6 +2,7 @@
 
 #include "tests/support/bits.h"
 #include "tests/support/host_calls.h"
+#include "tests/support/refused_calls.h"
 #include "tests/windows/failures.h"
 #include "tests/windows/gateway_call.h"
 #include "tests/windows/transcript.h"
@@ -123,7 +124,8 @@ int runReadHostCases(standin::Gateway gateway,
     if (!o.failed)
       failures.add(c.name, "was accepted");
     ++refused;
-    checkNextGoodCall(gateway, reference, referenceOutcome, c.name, failures);
+    checkNextGoodCall(gateway, reference, referenceOutcome, c.name, failures,
+                      &shapes);
   }
 
   std::remove(path.c_str());
