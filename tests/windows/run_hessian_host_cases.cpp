@@ -77,15 +77,9 @@ int runHessianHostCases(standin::Gateway gateway,
 
   for (const support::HostCase &table : support::hessianRefusedCases())
     for (int nout : support::resultCountsToRun(table)) {
-      const support::HostCase c = support::withResultCount(table, nout);
-      const Outcome o = callOnce(gateway, c, failures);
-      transcript.line("case " + c.name);
-      transcript.outcome(o);
-      if (!o.failed)
-        failures.add(c.name, "was accepted");
+      runRefused(gateway, support::withResultCount(table, nout), reference,
+                 referenceOutcome, transcript, failures, &cubeShapes);
       ++refused;
-      checkNextGoodCall(gateway, reference, referenceOutcome, c.name, failures,
-                        &cubeShapes);
     }
 
   std::printf("solidpropsHessianMex: %d accepted and %d refused calls\n",

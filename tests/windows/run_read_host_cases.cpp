@@ -116,16 +116,10 @@ int runReadHostCases(standin::Gateway gateway,
   single.id = "solidprops:inputType";
   single.message = "name must be the doubles of the file name's bytes.";
   count.refused = single.refused = true;
-  for (const HostCase *refusal : {&count, &single}) {
-    const HostCase &c = *refusal;
-    const Outcome o = callOnce(gateway, c, failures);
-    transcript.line("case " + c.name);
-    transcript.outcome(o);
-    if (!o.failed)
-      failures.add(c.name, "was accepted");
+  for (const HostCase *c : {&count, &single}) {
+    runRefused(gateway, *c, reference, referenceOutcome, transcript, failures,
+               &shapes);
     ++refused;
-    checkNextGoodCall(gateway, reference, referenceOutcome, c.name, failures,
-                      &shapes);
   }
 
   std::remove(path.c_str());
