@@ -10,8 +10,8 @@ function varargout = solidpropsHessian(varargin)
 %                    vertex v)
 %     curv  10 x 1   w' H_q w, the second derivative along W
 %   with w = reshape(W', [], 1) and H_q the 3V x 3V Hessian of property q
-%   (Vol, cx, cy, cz, Ixx, Iyy, Izz, Ixy, Iyz, Ixz). Its cost is that of a
-%   call of SOLIDPROPSMESH with grads, whatever the size of the mesh.
+%   (Vol, cx, cy, cz, Ixx, Iyy, Izz, Ixy, Iyz, Ixz). The results take the
+%   memory of grads, so any mesh that SOLIDPROPSMESH takes will do.
 %
 %   H = SOLIDPROPSHESSIAN(V, F) (or W = []) returns the ten Hessians as one
 %   3V x 3V x 10 array, H(:, :, q) = H_q, for meshes of at most 2000
