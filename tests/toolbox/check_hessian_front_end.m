@@ -1,7 +1,6 @@
 function r = check_hessian_front_end(r)
 % CHECK_HESSIAN_FRONT_END  solidpropsHessian: the bits of solidpropsHessianMex
-% in every form and option, the dense form against the products, and, where
-% the core is exact (not while SOLIDPROPS_HESSIAN_STAND_IN is 1), symmetry,
+% in every form and option; the dense form against the products, symmetry,
 % Euler's and the translation identities and central differences of the
 % grads of solidpropsMesh; then its errors.
 [V, F] = toolbox_test_mesh('torus', 2, 0.75, 7, 5);
@@ -32,7 +31,7 @@ H = solidpropsHessian(V, F);
 r = expect_true(r, isequal(size(H), [3 * nv, 3 * nv, 10]) && ...
                 same_bits_all({H(:)}, {solidpropsHessianMex(V, F, [], [])(:)}), ...
                 'dense: 3V x 3V x 10, the bits of the MEX');
-r = expect_close(r, 'curv is hvp w', curv, hvp * w, 1e-12, max(abs(curv)));
+r = expect_close(r, 'curv is hvp w', curv, hvp * w, 1e-13, max(abs(curv)));
 
 folder = tempname();
 mkdir(folder);
@@ -47,11 +46,7 @@ r = expect_true(r, same_bits_all({solidpropsHessian(file, W, 'Origin', [0 0 0])}
                                  {solidpropsHessian(V, F, W, 'Origin', [0 0 0])}), ...
                 'solidpropsHessian(file, W, options)');
 
-if strcmp(getenv('SOLIDPROPS_HESSIAN_STAND_IN'), '1')
-  fprintf('skipped: exact Hessian checks (the core is the central-difference stand-in)\n');
-else
-  r = exact_checks(r, V, F, W, hvp, H);
-end
+r = exact_checks(r, V, F, W, hvp, H);
 
 [Vc, Fc] = toolbox_test_mesh('cube');
 warning('error', 'solidprops:openSurface');
@@ -83,22 +78,24 @@ end
 end
 
 % The checks that hold in exact arithmetic, to a tolerance that a rounded
-% exact result meets and central differences of grads (the stand-in) do not.
+% exact result meets with a margin (measured: 1e-15 and below, 2e-11 for the
+% extrapolated differences) and second derivatives by central differences of
+% grads do not.
 function r = exact_checks(r, V, F, W, hvp, H)
 nv = size(V, 1);
 r = expect_close(r, 'dense: H_q w is row q of hvp', ...
                  reshape(sum(H .* reshape(W', 1, []), 2), 3 * nv, 10)', hvp, ...
-                 1e-12, max(abs(hvp(:))));
+                 1e-13, max(abs(hvp(:))));
 for q = 1:10
   Hq = H(:, :, q);
-  r = expect_close(r, sprintf('H_%d symmetric', q), Hq, Hq', 1e-12, max(abs(Hq(:))));
+  r = expect_close(r, sprintf('H_%d symmetric', q), Hq, Hq', 1e-13, max(abs(Hq(:))));
 end
 [~, grads] = solidpropsMesh(V, F, 'Origin', [0 0 0]);
 euler = solidpropsHessian(V, F, V, 'Origin', [0 0 0]);
 r = expect_close(r, 'W = V: Euler''s identity', euler, ...
-                 [2 0 0 0 4 4 4 4 4 4]' .* grads, 1e-12, max(abs(grads(:))));
+                 [2 0 0 0 4 4 4 4 4 4]' .* grads, 1e-13, max(abs(grads(:))));
 shift = solidpropsHessian(V, F, ones(nv, 1) * [0.5 -1 2]);
-r = expect_close(r, 'a translation: hvp = 0', shift, zeros(10, 3 * nv), 1e-12, ...
+r = expect_close(r, 'a translation: hvp = 0', shift, zeros(10, 3 * nv), 1e-13, ...
                  max(abs(hvp(:))));
 % Richardson's extrapolation of two central differences cancels the h^2
 % term of either; h and 2h are powers of two, so V +- h W is what it says.
@@ -107,7 +104,7 @@ d = @(h) (g(h) - g(-h)) / (2 * h);
 h = 2^-9;
 extrapolated = (4 * d(h) - d(2 * h)) / 3;
 r = expect_close(r, 'central differences of grads along W', hvp, extrapolated, ...
-                 1e-8, max(abs(hvp(:))));
+                 1e-9, max(abs(hvp(:))));
 end
 
 function grads = gradsAt(V, F)
