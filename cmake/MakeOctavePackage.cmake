@@ -23,7 +23,7 @@ configure_file(${ROOT}/LICENSE ${top}/COPYING COPYONLY)
 file(COPY ${ROOT}/octave/NEWS ${ROOT}/octave/INDEX DESTINATION ${top})
 
 file(GLOB mfiles ${ROOT}/toolbox/*.m)
-set(entries solidprops solidpropsMeshMex solidpropsReadMex)
+set(entries solidprops solidpropsMeshMex solidpropsReadMex solidpropsHessianMex)
 list(JOIN entries "|" entry_names)
 list(FILTER mfiles EXCLUDE REGEX "/(build_solidprops|${entry_names})\\.m$")
 file(COPY ${mfiles} DESTINATION ${top}/inst)
@@ -34,7 +34,8 @@ file(COPY ${ROOT}/core/ DESTINATION ${top}/src/core
   FILES_MATCHING PATTERN "*.h" PATTERN "*.cpp" PATTERN "sources.txt")
 foreach(file IN ITEMS gateways.h gateway_checks.h gateway_checks.cpp
                       mex_api.h octave_host.h solidprops_native.cpp
-                      mesh_native.cpp read_gateway.h read_native.cpp)
+                      mesh_native.cpp read_gateway.h read_native.cpp
+                      hessian_gateway.h hessian_native.cpp)
   file(COPY ${ROOT}/host/${file} DESTINATION ${top}/src/host)
 endforeach()
 file(COPY ${ROOT}/mesh_files/ DESTINATION ${top}/src/mesh_files

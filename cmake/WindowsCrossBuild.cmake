@@ -87,6 +87,7 @@ ExternalProject_Add(solidprops_windows
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS ${SOLIDPROPS_WINDOWS_DIR}/solidprops.mexw64
     ${SOLIDPROPS_WINDOWS_DIR}/solidpropsMeshMex.mexw64
-    ${SOLIDPROPS_WINDOWS_DIR}/solidpropsReadMex.mexw64)
+    ${SOLIDPROPS_WINDOWS_DIR}/solidpropsReadMex.mexw64
+    ${SOLIDPROPS_WINDOWS_DIR}/solidpropsHessianMex.mexw64)
 ExternalProject_Add_StepDependencies(solidprops_windows configure
   ${SOLIDPROPS_WINDOWS_CACHE})

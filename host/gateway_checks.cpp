@@ -106,7 +106,7 @@ void formatVertexCountMessage(HostSize rows, char *text, std::size_t size) {
                 static_cast<long long>(kMaxVertexCount));
 }
 
-const char *meshInputTypeMessage(int position) {
+const char *const *meshInputTypeMessages() {
   static const char *const messages[kSummedMeshArgumentCount] = {
       "V must be a real, full double matrix.",
       "F must be a real, full double matrix.",
@@ -114,7 +114,7 @@ const char *meshInputTypeMessage(int position) {
       "O must be a real, full double matrix.",
       "checkClosure must be a real, full double matrix.",
       "summation must be a real, full double matrix."};
-  return messages[position];
+  return messages;
 }
 
 MeshShapeError findMeshShapeError(const MeshSizes &s) {
@@ -152,7 +152,8 @@ const char *meshShapeErrorId(MeshShapeError error) {
 }
 
 void formatMeshShapeMessage(MeshShapeError error, const MeshSizes &s,
-                            char *text, std::size_t size) {
+                            char *text, std::size_t size,
+                            const char *directions) {
   const auto rows = [&](int k) {
     return static_cast<unsigned long long>(s.rows[k]);
   };
@@ -174,9 +175,9 @@ void formatMeshShapeMessage(MeshShapeError error, const MeshSizes &s,
     return;
   case MeshShapeError::directions:
     std::snprintf(text, size,
-                  "D must be a real numeric %llu x 3 matrix (one direction per "
-                  "vertex); it is %llu x %llu.",
-                  rows(0), rows(2), cols(2));
+                  "%s must be a real numeric %llu x 3 matrix (one direction "
+                  "per vertex); it is %llu x %llu.",
+                  directions, rows(0), rows(2), cols(2));
     return;
   case MeshShapeError::origin:
     std::snprintf(text, size,

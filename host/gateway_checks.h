@@ -108,10 +108,10 @@ constexpr int kMaxResultSlots = kResultCount + 1;
 constexpr int kClosureArgumentCount = 2;
 constexpr int kQuickClosureArgumentCount = 3;
 
-/// The message for an argument of the mesh entry point that is not a real,
-/// full double matrix, naming it by position (V, F, D, O, checkClosure,
+/// The messages for an argument of the mesh entry point that is not a
+/// real, full double matrix, by position (V, F, D, O, checkClosure,
 /// summation).
-const char *meshInputTypeMessage(int position);
+const char *const *meshInputTypeMessages();
 
 /// Row and column counts of V, F, D, O, checkClosure and summation.
 struct MeshSizes {
@@ -129,10 +129,12 @@ MeshShapeError findMeshShapeError(const MeshSizes &sizes);
 /// product could wrap around to 3).
 bool isPoint(HostSize rows, HostSize cols);
 
-/// The identifier and message of a shape error.
+/// The identifier and message of a shape error; the directions are called
+/// by the name the entry point gives them.
 const char *meshShapeErrorId(MeshShapeError error);
 void formatMeshShapeMessage(MeshShapeError error, const MeshSizes &sizes,
-                            char *text, std::size_t size);
+                            char *text, std::size_t size,
+                            const char *directions = "D");
 
 /// The messages for a face or vertex list longer than the core supports.
 void formatFaceCountMessage(HostSize rows, char *text, std::size_t size);

@@ -247,33 +247,64 @@ template <class Host> void runSurfaceClosure(Host &host) {
   createReport(host, 0, report, length);
 }
 
+/// The words an entry point of the mesh form (V, F, D, O[, checkClosure[,
+/// summation]]) raises for its counts and classes, and how many results it
+/// gives before the report.
+struct MeshForm {
+  const char *inputCountMessage;
+  const char *outputCountMessage;
+  const char *checkedOutputCountMessage;
+  int maxResults;
+  const char *const *inputTypeMessages; ///< V, F, D, O, checkClosure, summation
+  const char *directionsName;           ///< what D's shape message calls it
+};
+
+/// solidpropsMeshMex's words.
+inline const MeshForm &meshMassPropertiesForm() {
+  static const MeshForm form = {
+      "Expected solidpropsMeshMex(V, F, D, O), solidpropsMeshMex(V, F, D, "
+      "O, checkClosure), solidpropsMeshMex(V, F, D, O, checkClosure, "
+      "summation) or solidpropsMeshMex(F, nv, quick).",
+      "Expected at most three outputs: "
+      "[props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O).",
+      "Expected at most four outputs: [props, grads, dirDerivs, report] = "
+      "solidpropsMeshMex(V, F, D, O, checkClosure).",
+      kResultCount,
+      meshInputTypeMessages(),
+      "D"};
+  return form;
+}
+
+/// What readMeshRequest reads of a call: the request (its wanted results
+/// from the result count), the slot of the report (-1 for none), and
+/// whether D was given (not 0 x 0; with V empty, 0 x 3 is given).
+struct MeshCall {
+  MeshRequest request;
+  int reportSlot;
+  bool directionsGiven;
+};
+
 /// The argument and result counts, classes and shapes of the mesh form:
-/// the request they make, with the slot of the report (-1 for none).
-template <class Host> MeshRequest readMeshRequest(Host &host, int &reportSlot) {
+/// the request they make.
+template <class Host>
+MeshCall readMeshRequest(Host &host, const MeshForm &form) {
   const int count = host.argumentCount();
   require(host,
           count == kMeshArgumentCount || count == kCheckedMeshArgumentCount ||
               count == kSummedMeshArgumentCount,
-          "solidprops:inputCount",
-          "Expected solidpropsMeshMex(V, F, D, O), solidpropsMeshMex(V, F, D, "
-          "O, checkClosure), solidpropsMeshMex(V, F, D, O, checkClosure, "
-          "summation) or solidpropsMeshMex(F, nv, quick).");
+          "solidprops:inputCount", form.inputCountMessage);
   // The report takes the slot after the results, when there is one.
   const bool withReport = count >= kCheckedMeshArgumentCount;
   const bool withSummation = count == kSummedMeshArgumentCount;
-  reportSlot =
+  const int reportSlot =
       withReport && host.resultCount() >= 2 ? host.resultCount() - 1 : -1;
   const int resultCount = reportSlot >= 0 ? reportSlot : host.resultCount();
-  require(host, acceptsResultCount(resultCount), "solidprops:outputCount",
-          withReport ? "Expected at most four outputs: [props, grads, "
-                       "dirDerivs, report] = solidpropsMeshMex(V, F, D, O, "
-                       "checkClosure)."
-                     : "Expected at most three outputs: "
-                       "[props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, "
-                       "O).");
+  require(host, resultCount <= form.maxResults, "solidprops:outputCount",
+          withReport ? form.checkedOutputCountMessage
+                     : form.outputCountMessage);
   for (int k = 0; k < count; ++k)
     require(host, host.isRealFullDouble(k), "solidprops:inputType",
-            meshInputTypeMessage(k));
+            form.inputTypeMessages[k]);
 
   const double *input[kSummedMeshArgumentCount];
   MeshSizes sizes = {};
@@ -286,7 +317,8 @@ template <class Host> MeshRequest readMeshRequest(Host &host, int &reportSlot) {
   char message[kMessageSize];
   const MeshShapeError shape = findMeshShapeError(sizes);
   if (shape != MeshShapeError::none) {
-    formatMeshShapeMessage(shape, sizes, message, sizeof message);
+    formatMeshShapeMessage(shape, sizes, message, sizeof message,
+                           form.directionsName);
     host.fail(meshShapeErrorId(shape), message);
   }
   if (!fitsTriangleCount(sizes.rows[1])) {
@@ -307,18 +339,33 @@ template <class Host> MeshRequest readMeshRequest(Host &host, int &reportSlot) {
   const std::int32_t nv = lowCount(sizes.rows[0]);
   const bool hasOrigin = isPoint(sizes.rows[3], sizes.cols[3]);
   const int stored = storedResultCount(resultCount);
-  return {ConstColumnMatrix{nv, 3, input[0]},
-          columnMajorFaces({lowCount(sizes.rows[1]), 3, input[1]}),
-          {sizes.rows[2] == 0 ? 0 : nv, 3, input[2]},
-          hasOrigin,
-          {hasOrigin ? input[3][0] : 0.0, hasOrigin ? input[3][1] : 0.0,
-           hasOrigin ? input[3][2] : 0.0},
-          withReport && input[4][0] == 1.0,
-          stored == 1   ? WantedResults::props
-          : stored == 2 ? WantedResults::propsAndGradients
-                        : WantedResults::all,
-          withSummation && input[5][0] == 1.0 ? Summation::sequential
-                                              : Summation::accurate};
+  const MeshRequest request = {
+      ConstColumnMatrix{nv, 3, input[0]},
+      columnMajorFaces({lowCount(sizes.rows[1]), 3, input[1]}),
+      {sizes.rows[2] == 0 ? 0 : nv, 3, input[2]},
+      hasOrigin,
+      {hasOrigin ? input[3][0] : 0.0, hasOrigin ? input[3][1] : 0.0,
+       hasOrigin ? input[3][2] : 0.0},
+      withReport && input[4][0] == 1.0,
+      stored == 1   ? WantedResults::props
+      : stored == 2 ? WantedResults::propsAndGradients
+                    : WantedResults::all,
+      withSummation && input[5][0] == 1.0 ? Summation::sequential
+                                          : Summation::accurate};
+  return {request, reportSlot, sizes.rows[2] != 0 || sizes.cols[2] != 0};
+}
+
+/// The closure report of a planned request that asked for it (empty when
+/// it did not, or when the edges are balanced), written into report; its
+/// length.
+template <class Host>
+int findRequestedClosureReport(Host &host, const MeshPlan &plan,
+                               double report[kClosureReportLength]) {
+  const MeshRequest &request = plan.request;
+  return request.checkClosure
+             ? findClosureReport(host, request.faces, request.vertices.rows,
+                                 plan.balancedEdges, report, true)
+             : 0;
 }
 
 /// [props, grads, dirDerivs] = solidpropsMeshMex(V, F, D, O), the compiled
@@ -336,8 +383,8 @@ template <class Host> void runSolidpropsMesh(Host &host) {
   const int count = host.argumentCount();
   if (count == kClosureArgumentCount || count == kQuickClosureArgumentCount)
     return runSurfaceClosure(host);
-  int reportSlot = -1;
-  const MeshRequest request = readMeshRequest(host, reportSlot);
+  const MeshCall call = readMeshRequest(host, meshMassPropertiesForm());
+  const MeshRequest &request = call.request;
   const std::int32_t nv = request.vertices.rows;
   const bool zeroDirections =
       request.wanted == WantedResults::all && request.directions.rows == 0;
@@ -349,10 +396,7 @@ template <class Host> void runSolidpropsMesh(Host &host) {
   if (plan.fault != MeshFault::none)
     failOnMesh(host, plan, nv);
   double report[kClosureReportLength];
-  const int reportLength =
-      request.checkClosure ? findClosureReport(host, request.faces, nv,
-                                               plan.balancedEdges, report, true)
-                           : 0;
+  const int reportLength = findRequestedClosureReport(host, plan, report);
 
   double *output[kResultCount] = {nullptr, nullptr, nullptr};
   createResults(host, wantedResultCount(request.wanted), nv, output);
@@ -361,8 +405,8 @@ template <class Host> void runSolidpropsMesh(Host &host) {
                              {kQuantityCount, 3 * nv, output[1]},
                              {kQuantityCount, nv, output[2]}},
                             scratch);
-  if (reportSlot >= 0)
-    createReport(host, reportSlot, report, reportLength);
+  if (call.reportSlot >= 0)
+    createReport(host, call.reportSlot, report, reportLength);
 }
 
 } // namespace solidprops::host

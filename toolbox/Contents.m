@@ -6,6 +6,8 @@
 %                       derivatives, from the corners of the triangles.
 %   solidpropsMesh    - The same from a vertex and face list, a
 %                       triangulation, a struct or a mesh file.
+%   solidpropsHessian - Their second derivatives: Hessian-vector products,
+%                       or the dense Hessians of a small mesh.
 %
 % Mesh files
 %   solidpropsRead    - Vertex and face lists of an STL, OBJ, PLY or OFF
@@ -22,7 +24,10 @@
 %   surfaceClosure    - Boundary, over-shared and same-wound edges of a
 %                       face list.
 %
-% Compiled halves of solidpropsMesh and solidpropsRead
-%   solidpropsMeshMex - Called by solidpropsMesh once it has parsed its
-%                       arguments.
-%   solidpropsReadMex - Called by solidpropsRead with the file name's bytes.
+% Compiled halves of solidpropsMesh, solidpropsRead and solidpropsHessian
+%   solidpropsMeshMex    - Called by solidpropsMesh once it has parsed its
+%                          arguments.
+%   solidpropsReadMex    - Called by solidpropsRead with the file name's
+%                          bytes.
+%   solidpropsHessianMex - Called by solidpropsHessian once it has parsed
+%                          its arguments.

@@ -1,9 +1,10 @@
 function build_solidprops(root)
 %BUILD_SOLIDPROPS  Compile the solidprops extensions into this folder.
 %   BUILD_SOLIDPROPS compiles the C++ sources of the source tree that holds
-%   this folder (its parent) into the extensions solidprops and
-%   solidpropsMeshMex (the compiled half of solidpropsMesh) in this folder:
-%   .mex files in GNU Octave, .<mexext> in MATLAB. The core's sources are
+%   this folder (its parent) into the extensions solidprops,
+%   solidpropsMeshMex and solidpropsHessianMex (the compiled halves of
+%   solidpropsMesh and solidpropsHessian) in this folder: .mex files in
+%   GNU Octave, .<mexext> in MATLAB. The core's sources are
 %   those that core/sources.txt lists, as in the CMake build; the gateways'
 %   are in the folder host. Run it in MATLAB or Octave with a
 %   C++17 compiler set up (in MATLAB: mex -setup C++).
@@ -44,7 +45,8 @@ end
 
 % Each extension: its name and its gateway's source.
 extensions = {'solidprops', 'solidprops_gateway.cpp'; ...
-              'solidpropsMeshMex', 'mesh_gateway.cpp'};
+              'solidpropsMeshMex', 'mesh_gateway.cpp'; ...
+              'solidpropsHessianMex', 'hessian_gateway.cpp'};
 fp = fp_flags(root);
 for k = 1:size(extensions, 1)
   build_one(root, here, fp, extensions{k, 1}, extensions{k, 2});

@@ -1,9 +1,9 @@
 function status = check_build_script(root, built)
 % CHECK_BUILD_SCRIPT  Runs toolbox/build_solidprops in a copy of the sources.
 %   STATUS = CHECK_BUILD_SCRIPT(ROOT, BUILT) copies core, host, toolbox and cmake
-%   of the source tree ROOT to a temporary folder, builds the extension there
-%   with build_solidprops, and checks that it gives the bits of the extension
-%   in the folder BUILT. Prints 'N passed, M failed'; returns 0 when all
+%   of the source tree ROOT to a temporary folder, builds the extensions
+%   there with build_solidprops, and checks that solidprops and
+%   solidpropsHessianMex give the bits of those in the folder BUILT. Prints 'N passed, M failed'; returns 0 when all
 %   passed, 1 otherwise. The temporary folder is removed.
 copy = tempname();
 mkdir(copy);
@@ -13,10 +13,15 @@ for part = {'core', 'host', 'toolbox', 'cmake'}
 end
 
 args = host_test_mesh('cube');
+V = zeros(8, 3);
+for k = 1:3
+  V(args{4}(:, k), :) = args{k};
+end
 addpath(built);
 [p0, g0, d0] = solidprops(args{:});
+[h0, c0] = solidpropsHessianMex(V, args{4}, args{5}, []);
 rmpath(built);
-clear('solidprops');
+clear('solidprops', 'solidpropsHessianMex');
 
 passed = 0;
 failed = 0;
@@ -25,10 +30,13 @@ try
   addpath(fullfile(copy, 'toolbox'));
   where = which('solidprops');
   [p1, g1, d1] = solidprops(args{:});
+  [h1, c1] = solidpropsHessianMex(V, args{4}, args{5}, []);
   rmpath(fullfile(copy, 'toolbox'));
-  clear('solidprops');
+  clear('solidprops', 'solidpropsHessianMex');
   checks = {strncmp(where, copy, numel(copy)), 'extension found in the copy'; ...
-            same_bits({p0, g0, d0}, {p1, g1, d1}), 'bits equal to the CMake build'};
+            same_bits({p0, g0, d0}, {p1, g1, d1}), 'bits equal to the CMake build'; ...
+            same_bits({h0, c0}, {h1, c1}), ...
+            'solidpropsHessianMex: bits equal to the CMake build'};
   for k = 1:size(checks, 1)
     if checks{k, 1}
       passed = passed + 1;

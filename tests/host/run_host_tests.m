@@ -10,7 +10,8 @@ function status = run_host_tests(groups)
 r = struct('passed', 0, 'failed', 0);
 if nargin < 1
   groups = {@check_tetra, @check_cube, @check_fewer_outputs, ...
-            @check_accepted_shapes, @check_refused, @check_mesh_refused};
+            @check_accepted_shapes, @check_refused, @check_mesh_refused, ...
+            @check_hessian_refused};
 end
 for g = 1:numel(groups)
   try
@@ -108,10 +109,25 @@ r = check_table(r, mesh_refused_cases(), @solidpropsMeshMex, ...
                 @() solidpropsMeshMex(V, good{4}, good{5}, []));
 end
 
+% solidpropsHessianMex's table, the good call hvp and curv of the cube.
+function r = check_hessian_refused(r)
+good = host_test_mesh('cube');
+V = zeros(8, 3);
+for k = 1:3
+  V(good{4}(:, k), :) = good{k};
+end
+r = check_table(r, hessian_refused_cases(), @solidpropsHessianMex, ...
+                @() solidpropsHessianMex(V, good{4}, good{5}, []), 2);
+end
+
 % Every case of a table: its identifier, the end of its message, no output
-% assigned; then the host is still alive and the next good call still right.
-function r = check_table(r, cases, fn, goodCall)
-reference = cell(1, 3);
+% assigned; then the host is still alive and the next good call (with
+% goodCount results, 3 unless given) still right.
+function r = check_table(r, cases, fn, goodCall, goodCount)
+if nargin < 5
+  goodCount = 3;
+end
+reference = cell(1, goodCount);
 [reference{:}] = goodCall();
 for c = 1:size(cases, 1)
   [name, nout, args, id, message] = cases{c, :};
@@ -127,11 +143,13 @@ for c = 1:size(cases, 1)
                        err.message, message));
     r = expect_true(r, isequal(out, before), name, 'an output was assigned');
   end
-  next = cell(1, 3);
+  next = cell(1, goodCount);
   [next{:}] = goodCall();
-  r = expect_true(r, same_bits(next{1}, reference{1}) && ...
-             same_bits(next{2}, reference{2}) && ...
-             same_bits(next{3}, reference{3}), [name ': next call']);
+  same = true;
+  for k = 1:goodCount
+    same = same && same_bits(next{k}, reference{k});
+  end
+  r = expect_true(r, same, [name ': next call']);
 end
 end
 

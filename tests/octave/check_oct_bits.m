@@ -9,7 +9,10 @@ function status = check_oct_bits(mexFolder, octFolder, mode)
 %       with 0 to 3 outputs;
 %     - solidpropsMeshMex in its mesh form (with and without D and O) and
 %       in its closure forms, on closed and open meshes, and refused calls
-%       of each form.
+%       of each form;
+%     - solidpropsHessianMex: hvp and curv on every mesh, with the options,
+%       the dense Hessians of the tetrahedron and the cube, and every
+%       refused call of HESSIAN_REFUSED_CASES.
 %   STATUS = CHECK_OCT_BITS(MEXFOLDER, OCTFOLDER, 'large') adds the torus of
 %   4e6 triangles, the largest mesh of the stress test.
 %   Prints each failure and 'N passed, M failed'; returns 0 when all
@@ -24,6 +27,11 @@ cases = solidprops_refused_cases();
 for c = 1:size(cases, 1)
   [name, nout, args] = cases{c, 1:3};
   r = compare(r, builds, ['refused: ' name], 'solidprops', nout, args);
+end
+cases = hessian_refused_cases();
+for c = 1:size(cases, 1)
+  [name, nout, args] = cases{c, 1:3};
+  r = compare(r, builds, ['refused: ' name], 'solidpropsHessianMex', nout, args);
 end
 
 sizes = [2e3 2e4 2e5];
@@ -49,6 +57,14 @@ for m = 1:size(meshes, 1)
               'solidpropsMeshMex', 3, {V, F, [], []});
   r = compare(r, builds, ['mesh form, O given, ' meshes{m, 1}], ...
               'solidpropsMeshMex', 3, {V, F, D, [1e3 -2 0.5]});
+  r = compare(r, builds, ['Hessian products, ' meshes{m, 1}], ...
+              'solidpropsHessianMex', 2, {V, F, D, []});
+  r = compare(r, builds, ['Hessian products, O, sequential, ' meshes{m, 1}], ...
+              'solidpropsHessianMex', 3, {V, F, D, [1e3 -2 0.5], 1, 1});
+  if m <= 2
+    r = compare(r, builds, ['dense Hessians, ' meshes{m, 1}], ...
+                'solidpropsHessianMex', 1, {V, F, [], []});
+  end
   r = compare(r, builds, ['closure form, ' meshes{m, 1}], ...
               'solidpropsMeshMex', 1, {F, rows(V)});
   r = compare(r, builds, ['quick closure form, ' meshes{m, 1}], ...

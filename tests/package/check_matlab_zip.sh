@@ -21,6 +21,7 @@ fail() {
 expected=$(
   {
     printf '%s\n' solidprops.mexw64 solidpropsMeshMex.mexw64 solidpropsReadMex.mexw64 \
+      solidpropsHessianMex.mexw64 \
       LICENSE README.txt
     (cd "$src/toolbox" && ls ./*.m | sed 's|^\./||' | grep -v '^build_solidprops\.m$')
   } | sort
@@ -31,7 +32,8 @@ if [ "$found" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$found") || true
 fi
 
-for library in solidprops.mexw64 solidpropsMeshMex.mexw64 solidpropsReadMex.mexw64; do
+for library in solidprops.mexw64 solidpropsMeshMex.mexw64 solidpropsReadMex.mexw64 \
+  solidpropsHessianMex.mexw64; do
   cmp -s "$windows/$library" "$top/$library" || fail "$library differs from the build's"
 done
 cmp -s "$src/LICENSE" "$top/LICENSE" || fail "LICENSE differs"

@@ -29,6 +29,7 @@ pkg('global_list', fullfile(work, 'global_packages'));
 pkg('install', '-local', '-nodeps', tarball);
 pkg('load', 'solidprops');
 functions = {'solidprops', 'solidpropsMesh', 'solidpropsMeshMex', ...
+             'solidpropsHessian', 'solidpropsHessianMex', ...
              'inertiaTensor', 'principalInertia', 'inertiaAboutPoint', ...
              'closureResidual', 'surfaceClosure'};
 for f = functions
@@ -36,7 +37,7 @@ for f = functions
   r = expect_true(r, strncmp(file, work, numel(work)), [f{1} ' on the path'], ...
                   sprintf('resolves to "%s"', file));
 end
-for f = {'solidprops', 'solidpropsMeshMex'}
+for f = {'solidprops', 'solidpropsMeshMex', 'solidpropsHessianMex'}
   [~, ~, ext] = fileparts(which(f{1}));
   r = expect_true(r, strcmp(ext, '.oct'), [f{1} ' is the .oct'], ext);
   r = expect_true(r, ~isempty(strfind(lower(help(f{1})), lower(f{1}))), ...

@@ -67,7 +67,7 @@ if [ -z "$passed" ] || [ "$passed" -eq 0 ] || [ "$failures" != 0 ]; then
 fi
 # The tests of the compiled entry points: none counted, none failed would
 # pass the summary too.
-for entry in solidprops solidpropsMeshMex; do
+for entry in solidprops solidpropsMeshMex solidpropsHessianMex; do
   grep -Eq "/$entry\.cc-tst +pass +[1-9][0-9]*/[1-9]" "$log" ||
     fail "pkg test ran no tests of $entry"
 done

@@ -1,9 +1,11 @@
 #include "tests/support/mesh_calls.h"
 
+#include "core/hessian_operation.h"
 #include "core/mass_properties.h"
 #include "tests/support/random.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -140,6 +142,44 @@ std::array<double, 3> referencePoint(const MeshInputs &in) {
       O[a] = (lo + hi) / 2.0;
   }
   return O;
+}
+
+HessianResults expectedHessianResults(const MeshInputs &m, bool sequential) {
+  const bool hasOrigin = !m.O.empty();
+  const MeshRequest request = {
+      ConstColumnMatrix{m.nv, 3, m.V.data()},
+      columnMajorFaces({m.N, 3, m.F.data()}),
+      {m.D.empty() ? 0 : m.nv, 3, m.D.data()},
+      hasOrigin,
+      {hasOrigin ? m.O[0] : 0.0, hasOrigin ? m.O[1] : 0.0,
+       hasOrigin ? m.O[2] : 0.0},
+      false,
+      WantedResults::all,
+      sequential ? Summation::sequential : Summation::accurate};
+  const bool dense = m.D.empty();
+  std::vector<std::uint64_t> scratch((dense
+                                          ? meshDenseHessianScratchSize(request)
+                                          : meshHessianScratchSize(request)) /
+                                         8 +
+                                     1);
+  const MeshPlan plan = planMeshMassProperties(request, scratch.data());
+  HessianResults out;
+  if (plan.fault != MeshFault::none)
+    return out;
+  const std::size_t n = 3 * static_cast<std::size_t>(m.nv);
+  if (dense) {
+    out.first.resize(10 * n * n);
+    computeMeshDenseHessians(plan, {3 * m.nv, 30 * m.nv, out.first.data()},
+                             scratch.data());
+  } else {
+    out.first.resize(10 * n);
+    out.curvatures.resize(10);
+    computeMeshHessianVectorProducts(
+        plan,
+        {{10, 3 * m.nv, out.first.data()}, {10, 1, out.curvatures.data()}},
+        scratch.data());
+  }
+  return out;
 }
 
 Results expectedMeshResults(const MeshInputs &in, bool sequential) {

@@ -50,6 +50,15 @@ Results expectedMeshResults(const MeshInputs &in, bool sequential = false);
 /// zero, D = [], N = 0 and nv = 0.
 std::vector<MeshInputs> acceptedMeshInputs();
 
+/// What the core's Hessian operation (core/hessian_operation.h) gives for
+/// the arguments of solidpropsHessianMex(V, F, W, O, 0, summation), asked
+/// directly with the same arrays: hvp and curv for W = D given; for D = []
+/// the dense Hessians, 3nv x 30nv, and no curv.
+struct HessianResults {
+  std::vector<double> first, curvatures;
+};
+HessianResults expectedHessianResults(const MeshInputs &in, bool sequential);
+
 /// report = solidpropsMeshMex(F, nv) or solidpropsMeshMex(F, nv, quick).
 struct ClosureInputs {
   std::string name;

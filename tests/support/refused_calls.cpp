@@ -3,6 +3,7 @@
 #include "tests/support/bits.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -735,11 +736,128 @@ std::vector<HostCase> meshRefusedCases() {
   return cases;
 }
 
+std::string hessianInputCountMessage() {
+  return "Expected solidpropsHessianMex(V, F, W, O), solidpropsHessianMex(V, "
+         "F, W, O, checkClosure) or solidpropsHessianMex(V, F, W, O, "
+         "checkClosure, summation).";
+}
+
+std::string hessianOutputCountMessage() {
+  return "Expected at most two outputs: "
+         "[hvp, curv] = solidpropsHessianMex(V, F, W, O).";
+}
+
+std::string checkedHessianOutputCountMessage() {
+  return "Expected at most three outputs: [hvp, curv, report] = "
+         "solidpropsHessianMex(V, F, W, O, checkClosure).";
+}
+
+std::string denseOutputCountMessage() {
+  return "With W = [] there is one output: H = solidpropsHessianMex(V, F, [], "
+         "O).";
+}
+
+std::string denseHessianSizeMessage(int nv) {
+  // 10 (3 nv)^2 doubles of 8 bytes, in GiB to two decimals.
+  const auto gib = [](double n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", 720.0 * n * n / 1073741824.0);
+    return std::string(text);
+  };
+  return "V has " + std::to_string(nv) +
+         " rows; the dense Hessians (W = []) are given for at most 2000 "
+         "vertices: they take 10 (3 nv)^2 doubles, " +
+         gib(2000) + " GiB at 2000 and " + gib(nv) +
+         " GiB here. Give directions W for Hessian-vector products.";
+}
+
+namespace {
+
+bool startsWith(const std::string &text, const std::string &head) {
+  return text.compare(0, head.size(), head) == 0;
+}
+
+// A refused call of the mesh form as solidpropsHessianMex words it: its own
+// counts, and W where the mesh form says D.
+HostCase asHessianCase(HostCase c) {
+  c.name = "hessian " + c.name;
+  if (c.id == "solidprops:inputCount") {
+    c.message = hessianInputCountMessage();
+  } else if (c.id == "solidprops:outputCount") {
+    const bool checked = c.args.size() >= 5;
+    c.message = checked ? checkedHessianOutputCountMessage()
+                        : hessianOutputCountMessage();
+    c.nout -= 1;
+  } else if (startsWith(c.message, "D must")) {
+    c.message.replace(0, 1, "W");
+  }
+  // W = [] asks for the dense form: one result.
+  const bool dense = c.args.size() > 2 && c.args[2].rows == 0 &&
+                     c.args[2].cols == 0 && !c.args[2].unbacked;
+  c.maxResults = dense ? 1 : 2;
+  return c;
+}
+
+} // namespace
+
+std::vector<HostCase> hessianRefusedCases() {
+  std::vector<HostCase> cases;
+  for (const HostCase &c : meshRefusedCases())
+    if (c.maxResults == 3)
+      cases.push_back(asHessianCase(c));
+  const HostCase base = asHessianCase(meshCase("", "", ""));
+  HostCase dense = base;
+  dense.args[2] = doubleArg(0, 0, {});
+  dense.maxResults = 1;
+  for (int withReport : {0, 1}) {
+    HostCase c = dense;
+    c.name = withReport ? "hessian checked dense, two results"
+                        : "hessian dense, two results";
+    c.id = "solidprops:denseOutputCount";
+    c.message = denseOutputCountMessage();
+    c.nout = 2 + withReport;
+    if (withReport)
+      c.args.push_back(doubleArg(1, 1, {1.0}));
+    cases.push_back(std::move(c));
+  }
+  // The size is checked before the values: the extra vertices are finite,
+  // but F names none of them, and a NaN row would not be reached.
+  for (int nv : {2001, 2500}) {
+    HostCase c = dense;
+    c.name = "hessian dense, " + std::to_string(nv) + " vertices";
+    c.id = "solidprops:denseHessianSize";
+    c.message = denseHessianSizeMessage(nv);
+    std::vector<double> V(3 * static_cast<std::size_t>(nv), 0.5);
+    V[static_cast<std::size_t>(nv) - 1] = std::nan("");
+    c.args[0] = doubleArg(static_cast<mwSize>(nv), 3, std::move(V));
+    cases.push_back(std::move(c));
+  }
+  // W of no rows for vertices is not W = [].
+  HostCase noRows = base;
+  noRows.name = "hessian W 0 x 3";
+  noRows.args[2] = doubleArg(0, 3, {});
+  noRows.id = "solidprops:meshDirections";
+  noRows.message =
+      "W must be a real numeric 8 x 3 matrix (one direction per vertex); it "
+      "is 0 x 3.";
+  cases.push_back(std::move(noRows));
+  // The dense form runs the mesh checks after its own.
+  HostCase face = dense;
+  face.name = "hessian dense, face index 9";
+  face.args[1].values[5] = 9.0;
+  face.id = "solidprops:faceIndex";
+  face.message = faceIndexMessage(6, 1, "9", 8);
+  cases.push_back(std::move(face));
+  return cases;
+}
+
 std::vector<int> resultCountsToRun(const HostCase &c) {
-  if (c.id == "solidprops:outputCount")
+  if (c.id == "solidprops:outputCount" || c.id == "solidprops:denseOutputCount")
     return {c.nout};
   if (c.maxResults == 1)
     return {0, 1};
+  if (c.maxResults == 2)
+    return {0, 1, 2};
   return {0, 1, 3};
 }
 

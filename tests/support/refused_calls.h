@@ -65,9 +65,24 @@ std::string summationMessage();
 /// closure case from the cube's F and nv = 8.
 std::vector<HostCase> meshRefusedCases();
 
-/// The result counts each case is run at: 0, 1 and 3 (0 and 1 for the
-/// closure check), so that no test of the gateway is skipped for calls with
-/// fewer results; a case about the result count keeps its own.
+// ---------------------------------------------------------------------------
+// solidpropsHessianMex: the mesh form with W in the place of D, [hvp, curv]
+// for W given and H alone for W = [].
+
+std::string hessianInputCountMessage();
+std::string hessianOutputCountMessage();
+std::string checkedHessianOutputCountMessage();
+std::string denseOutputCountMessage();
+std::string denseHessianSizeMessage(int nv);
+
+/// The table of solidpropsHessianMex: every mesh-form case of
+/// meshRefusedCases() in its words, and the cases of the dense form.
+std::vector<HostCase> hessianRefusedCases();
+
+/// The result counts each case is run at: 0, 1 and 3 (0, 1 and 2 where the
+/// call gives two results, 0 and 1 where it gives one), so that no test of
+/// the gateway is skipped for calls with fewer results; a case about the
+/// result count keeps its own.
 std::vector<int> resultCountsToRun(const HostCase &c);
 /// The case with another result count, its name saying which.
 HostCase withResultCount(HostCase c, int nout);

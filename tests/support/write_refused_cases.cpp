@@ -1,10 +1,11 @@
-// Writes solidprops_refused_cases.m and mesh_refused_cases.m, the Octave
-// tests' tables of refused calls of solidprops and solidpropsMeshMex, from
-// refusedCases() and meshRefusedCases() (refused_calls.cpp), each case at
-// every result count of resultCountsToRun and only those whose arguments a
-// host can hold.
+// Writes solidprops_refused_cases.m, mesh_refused_cases.m and
+// hessian_refused_cases.m, the Octave tests' tables of refused calls of
+// solidprops, solidpropsMeshMex and solidpropsHessianMex, from
+// refusedCases(), meshRefusedCases() and hessianRefusedCases()
+// (refused_calls.cpp), each case at every result count of resultCountsToRun
+// and only those whose arguments a host can hold.
 // Usage: write_refused_cases <solidprops_refused_cases.m>
-// <mesh_refused_cases.m>
+// <mesh_refused_cases.m> <hessian_refused_cases.m>
 #include "tests/support/refused_calls.h"
 
 #include <cctype>
@@ -119,14 +120,17 @@ bool writeTable(const char *path, const char *gateway,
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s SOLIDPROPS_CASES.m MESH_CASES.m\n",
+  if (argc != 4) {
+    std::fprintf(stderr,
+                 "usage: %s SOLIDPROPS_CASES.m MESH_CASES.m HESSIAN_CASES.m\n",
                  argv[0]);
     return 2;
   }
   const bool ok =
       writeTable(argv[1], "solidprops", solidprops::support::refusedCases()) &&
       writeTable(argv[2], "solidpropsMeshMex",
-                 solidprops::support::meshRefusedCases());
+                 solidprops::support::meshRefusedCases()) &&
+      writeTable(argv[3], "solidpropsHessianMex",
+                 solidprops::support::hessianRefusedCases());
   return ok ? 0 : 1;
 }

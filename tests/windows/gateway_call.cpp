@@ -53,7 +53,7 @@ std::string describeCalls(const std::vector<const mxArray *> &inputs) {
 } // namespace
 
 Outcome callOnce(Gateway gateway, const support::HostCase &c,
-                 Failures &failures) {
+                 Failures &failures, const std::vector<Shape> *shapes) {
   resetHost();
   std::vector<const mxArray *> inputs;
   for (const support::ArgSpec &a : c.args) {
@@ -109,7 +109,12 @@ Outcome callOnce(Gateway gateway, const support::HostCase &c,
     }
     if (a->destroyed)
       failures.add(c.name, slot + " holds a destroyed matrix");
-    if (!closure && k < 3 && (a->rows != 10 || a->cols != wantCols[k]))
+    const bool wrongSize =
+        shapes != nullptr
+            ? k < shapes->size() &&
+                  (a->rows != (*shapes)[k].rows || a->cols != (*shapes)[k].cols)
+            : !closure && k < 3 && (a->rows != 10 || a->cols != wantCols[k]);
+    if (wrongSize)
       failures.add(c.name, slot + " has the wrong size");
     out.values.push_back(a->real);
     out.rows.push_back(a->rows);
@@ -123,8 +128,8 @@ Outcome callOnce(Gateway gateway, const support::HostCase &c,
 
 void checkNextGoodCall(Gateway gateway, const support::HostCase &reference,
                        const Outcome &want, const std::string &after,
-                       Failures &failures) {
-  const Outcome next = callOnce(gateway, reference, failures);
+                       Failures &failures, const std::vector<Shape> *shapes) {
+  const Outcome next = callOnce(gateway, reference, failures, shapes);
   bool same = !next.failed && next.values.size() == want.values.size();
   for (std::size_t k = 0; same && k < next.values.size(); ++k)
     same = support::sameBits(next.values[k], want.values[k]);

@@ -20,19 +20,28 @@ struct Outcome {
   std::vector<mwSize> rows, cols;
 };
 
+/// The size of a result.
+struct Shape {
+  mwSize rows, cols;
+};
+
 /// Calls the gateway with every check that holds for any call: the host saw
 /// no misuse; a refused call keeps every invariant of refusalFaults (unless
 /// the host itself refused after a result was stored); an accepted call
 /// stores the slots asked for (always the first) and nothing else, each of
-/// its size, and every matrix it created is stored.
+/// its size (that of solidprops' results, or slot k shapes[k] where shapes
+/// are given), and every matrix it created is stored.
 Outcome callOnce(standin::Gateway gateway, const support::HostCase &c,
-                 Failures &failures);
+                 Failures &failures,
+                 const std::vector<Shape> *shapes = nullptr);
 
 /// The host goes on after an error: the next good call, reference, still
-/// gives the bits of want.
+/// gives the bits of want (its results of the sizes shapes, as for
+/// callOnce).
 void checkNextGoodCall(standin::Gateway gateway,
                        const support::HostCase &reference, const Outcome &want,
-                       const std::string &after, Failures &failures);
+                       const std::string &after, Failures &failures,
+                       const std::vector<Shape> *shapes = nullptr);
 
 } // namespace solidprops::hostcases
 

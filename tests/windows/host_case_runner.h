@@ -37,6 +37,19 @@ int runHostCases(standin::Gateway gateway, const std::string &transcriptPath);
 int runMeshHostCases(standin::Gateway gateway,
                      const std::string &transcriptPath);
 
+/// The same for solidpropsReadMex: a small OFF file, written beside the
+/// transcript, read at every result count and with a scale, against its
+/// vertex and face lists; and refused calls, each followed by a good call.
+int runReadHostCases(standin::Gateway gateway,
+                     const std::string &transcriptPath);
+
+/// The same for solidpropsHessianMex: its accepted calls of both forms
+/// (W given and W = []) at every result count and with both summations,
+/// against the core's Hessian operation linked into this program; every
+/// call of its refused-call table, each followed by a good call.
+int runHessianHostCases(standin::Gateway gateway,
+                        const std::string &transcriptPath);
+
 } // namespace solidprops::hostcases
 
 #endif // SOLIDPROPS_TESTS_WINDOWS_HOST_CASE_RUNNER_H

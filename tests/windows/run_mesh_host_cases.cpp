@@ -129,14 +129,9 @@ int runMeshHostCases(standin::Gateway gateway,
 
   for (const HostCase &table : support::meshRefusedCases())
     for (int nout : support::resultCountsToRun(table)) {
-      const HostCase c = support::withResultCount(table, nout);
-      const Outcome o = callOnce(gateway, c, failures);
-      transcript.line("case " + c.name);
-      transcript.outcome(o);
-      if (!o.failed)
-        failures.add(c.name, "was accepted");
+      runRefused(gateway, support::withResultCount(table, nout), reference,
+                 referenceOutcome, transcript, failures);
       ++refused;
-      checkNextGoodCall(gateway, reference, referenceOutcome, c.name, failures);
     }
 
   std::printf("solidpropsMeshMex: %d accepted and %d refused calls; "

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The host test cases on Windows and on Linux: the Windows harness loads
-# solidprops.mexw64 under wine, with the stand-in host as libmx.dll and
-# libmex.dll; the Linux program runs the same cases with the same gateway,
+# solidprops.mexw64 (or another library of the MATLAB zip) under wine, with
+# the stand-in host as libmx.dll and libmex.dll; the Linux program runs the same cases with the same gateway,
 # core and stand-in host linked in. Each checks the cases itself and writes
 # a transcript of every host call, error and result bit; the two
 # transcripts must be identical.
@@ -9,8 +9,11 @@
 # Wine runs headless in a prefix of its own, made anew for every run under
 # WORK_DIR; its wineserver is stopped and the prefix removed afterwards.
 #
-# Usage: run_wine_harness.sh WINE WINESERVER WORK_DIR LINUX_RUNNER HARNESS LIBRARY [--mesh]
-#   --mesh: LIBRARY is solidpropsMeshMex.mexw64, whose cases the harness runs.
+# Usage: run_wine_harness.sh WINE WINESERVER WORK_DIR LINUX_RUNNER HARNESS LIBRARY
+#        [--mesh|--read|--hessian]
+#   --mesh, --read, --hessian: LIBRARY is solidpropsMeshMex.mexw64,
+#   solidpropsReadMex.mexw64 or solidpropsHessianMex.mexw64, whose cases the
+#   harness runs.
 set -euo pipefail
 wine=$1 wineserver=$2 work=$3 linux_runner=$4 harness=$5 library=$6
 mode=("${@:7}")

@@ -5,6 +5,8 @@
 #define SOLIDPROPS_TESTS_WINDOWS_TRANSCRIPT_H
 
 #include "tests/support/bits.h"
+#include "tests/support/host_calls.h"
+#include "tests/windows/failures.h"
 #include "tests/windows/gateway_call.h"
 
 #include <cstdio>
@@ -60,6 +62,21 @@ public:
 private:
   std::FILE *file_;
 };
+
+/// A call that must be refused, its outcome written to the transcript, then
+/// the good call reference, which must still give want (of the sizes
+/// shapes, as for callOnce).
+inline void runRefused(standin::Gateway gateway, const support::HostCase &c,
+                       const support::HostCase &reference, const Outcome &want,
+                       Transcript &transcript, Failures &failures,
+                       const std::vector<Shape> *shapes = nullptr) {
+  const Outcome o = callOnce(gateway, c, failures);
+  transcript.line("case " + c.name);
+  transcript.outcome(o);
+  if (!o.failed)
+    failures.add(c.name, "was accepted");
+  checkNextGoodCall(gateway, reference, want, c.name, failures, shapes);
+}
 
 } // namespace solidprops::hostcases
 

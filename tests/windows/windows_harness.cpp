@@ -1,5 +1,6 @@
-// The Windows test host: loads solidprops.mexw64 (or with --mesh
-// solidpropsMeshMex.mexw64) as a host does, finds its mexFunction and runs
+// The Windows test host: loads solidprops.mexw64 (or with --mesh, --read or
+// --hessian solidpropsMeshMex.mexw64, solidpropsReadMex.mexw64 or
+// solidpropsHessianMex.mexw64) as a host does, finds its mexFunction and runs
 // the host test cases of that library through it. Its host calls go to
 // the stand-in host of tests/host, built as libmx.dll (every call but the
 // error call) and libmex.dll (the error call, forwarded to libmx.dll); both
@@ -20,15 +21,40 @@
 #include <cstdio>
 
 #include <cstring>
+#include <string>
+
+namespace {
+
+using Runner = int (*)(solidprops::standin::Gateway, const std::string &);
+
+// The cases of the library a flag names; solidprops' without one.
+Runner runnerOf(const char *flag) {
+  using namespace solidprops::hostcases;
+  const struct {
+    const char *flag;
+    Runner run;
+  } runners[] = {{"--mesh", runMeshHostCases},
+                 {"--read", runReadHostCases},
+                 {"--hessian", runHessianHostCases}};
+  for (const auto &r : runners)
+    if (std::strcmp(flag, r.flag) == 0)
+      return r.run;
+  return nullptr;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
-  const bool mesh = argc == 4 && std::strcmp(argv[1], "--mesh") == 0;
-  if (mesh) {
+  Runner run = solidprops::hostcases::runHostCases;
+  if (argc == 4) {
+    run = runnerOf(argv[1]);
     --argc;
     ++argv;
   }
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s [--mesh] LIBRARY TRANSCRIPT\n", argv[0]);
+  if (argc != 3 || run == nullptr) {
+    std::fprintf(stderr,
+                 "usage: windows_host_harness [--mesh|--read|--hessian] "
+                 "LIBRARY TRANSCRIPT\n");
     return 2;
   }
   HMODULE library = LoadLibraryA(argv[1]);
@@ -51,9 +77,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   const auto gateway = reinterpret_cast<solidprops::standin::Gateway>(entry);
-  const int status =
-      mesh ? solidprops::hostcases::runMeshHostCases(gateway, argv[2])
-           : solidprops::hostcases::runHostCases(gateway, argv[2]);
+  const int status = run(gateway, argv[2]);
   FreeLibrary(library);
   return status;
 }
