@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""Speed of the solidprops program, against what bounds it from below.
+
+1. A binary STL of a closed torus (--triangles, default 1M) from file to
+   JSON: `solidprops --format json`, against reading and welding the same
+   file alone (mesh_files_bench's read_file, and solidprops.read_mesh when
+   the Python module is built), and against numpy-stl (Debian python3-stl)
+   reading it, welding with np.unique and taking get_mass_properties.
+2. A folder of --files small meshes (default 1,000 tori of 800 triangles)
+   with --jobs 1 and --jobs equal to the core count.
+
+Each time is the least of --repeat runs (default 5), page cache warm.
+
+Usage: /usr/bin/python3 bench/cli_bench.py --program build/release/cli/solidprops
+           [--mesh-bench build/release/bench/mesh_files_bench]
+           [--triangles N] [--files N] [--repeat N] [--jobs N]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+
+
+def torus_soup(triangles, R=3.0, r=1.0):
+    """The corners (N, 3, 3) of a closed torus of about `triangles`
+    triangles, outward normals, in grid order."""
+    cells = triangles // 2
+    nv = max(3, int(np.sqrt(cells / 2.0)))
+    while cells % nv:
+        nv -= 1
+    nu = cells // nv
+    u = 2 * np.pi * np.arange(nu) / nu
+    v = 2 * np.pi * np.arange(nv) / nv
+    U, V = np.meshgrid(u, v, indexing="ij")
+    P = np.stack([(R + r * np.cos(V)) * np.cos(U),
+                  (R + r * np.cos(V)) * np.sin(U),
+                  r * np.sin(V)], axis=-1).astype(np.float32)
+    i, j = np.meshgrid(np.arange(nu), np.arange(nv), indexing="ij")
+    i1, j1 = (i + 1) % nu, (j + 1) % nv
+    a, b, c, d = P[i, j], P[i1, j], P[i1, j1], P[i, j1]
+    t1 = np.stack([a, b, c], axis=-2).reshape(-1, 3, 3)
+    t2 = np.stack([a, c, d], axis=-2).reshape(-1, 3, 3)
+    return np.concatenate([t1, t2])
+
+
+def write_stl(path, soup):
+    records = np.zeros(len(soup), dtype=[("n", "<f4", 3), ("v", "<f4", (3, 3)),
+                                         ("a", "<u2")])
+    records["v"] = soup
+    with open(path, "wb") as f:
+        f.write(b"\0" * 80)
+        f.write(np.uint32(len(soup)).tobytes())
+        f.write(records.tobytes())
+
+
+def least(run, repeat):
+    best = float("inf")
+    for _ in range(repeat):
+        t0 = time.perf_counter()
+        run()
+        best = min(best, time.perf_counter() - t0)
+    return best
+
+
+def program(args, *extra):
+    subprocess.run([args.program, *extra], check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def numpy_stl_job(path):
+    from stl import mesh
+    m = mesh.Mesh.from_file(path)
+    corners = m.vectors.reshape(-1, 3)
+    _, faces = np.unique(corners, axis=0, return_inverse=True)
+    volume, cog, inertia = m.get_mass_properties()
+    return faces.reshape(-1, 3), volume, cog, inertia
+
+
+def mesh_bench_read(args, triangles):
+    """ns per triangle of mesh_files_bench's read_file/grid/1M."""
+    if not args.mesh_bench or not os.path.exists(args.mesh_bench):
+        return None
+    out = subprocess.run(
+        [args.mesh_bench, "--benchmark_filter=^read_file/grid/1M$",
+         "--benchmark_repetitions=%d" % args.repeat,
+         "--benchmark_format=json"], check=True, capture_output=True,
+        text=True).stdout
+    runs = [b for b in json.loads(out[out.index("{"):out.rindex("}") + 1])
+            ["benchmarks"] if b.get("run_type") == "iteration"]
+    # Its times are per iteration of the whole 1M-triangle file.
+    unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return min(b["real_time"] * unit[b["time_unit"]] for b in runs)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--mesh-bench")
+    parser.add_argument("--triangles", type=int, default=1_000_000)
+    parser.add_argument("--files", type=int, default=1000)
+    parser.add_argument("--small", type=int, default=800)
+    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    args = parser.parse_args()
+
+    folder = tempfile.mkdtemp(prefix="solidprops_cli_bench_")
+    try:
+        big = os.path.join(folder, "torus.stl")
+        soup = torus_soup(args.triangles)
+        write_stl(big, soup)
+        n = len(soup)
+        t_program = least(lambda: program(args, "--format", "json", big),
+                          args.repeat)
+        print(f"{n} triangles, binary STL, least of {args.repeat}:")
+        print(f"  solidprops --format json      {t_program * 1e3:8.1f} ms")
+        t_read = mesh_bench_read(args, n) if n == 1_000_000 else None
+        if t_read:
+            print(f"  read + weld (mesh_files_bench) {t_read * 1e3:7.1f} ms"
+                  f"   program / read = {t_program / t_read:.2f}")
+        try:
+            import solidprops
+            t_py = least(lambda: solidprops.read_mesh(big), args.repeat)
+            print(f"  read + weld (read_mesh)       {t_py * 1e3:8.1f} ms"
+                  f"   program / read = {t_program / t_py:.2f}")
+        except ImportError:
+            pass
+        try:
+            import stl  # noqa: F401
+            t_stl = least(lambda: numpy_stl_job(big), max(1, args.repeat // 2))
+            print(f"  numpy-stl + np.unique         {t_stl * 1e3:8.1f} ms"
+                  f"   numpy-stl / program = {t_stl / t_program:.1f}")
+        except ImportError:
+            print("  numpy-stl not installed (Debian python3-stl)")
+
+        small_dir = os.path.join(folder, "small")
+        os.mkdir(small_dir)
+        base = torus_soup(args.small)
+        for k in range(args.files):
+            write_stl(os.path.join(small_dir, f"part{k:05d}.stl"),
+                      base + np.float32(k % 97))
+        t1 = least(lambda: program(args, "--format", "json", "--jobs", "1",
+                                   small_dir), args.repeat)
+        tj = least(lambda: program(args, "--format", "json", "--jobs",
+                                   str(args.jobs), small_dir), args.repeat)
+        print(f"{args.files} files of {len(base)} triangles, least of "
+              f"{args.repeat}:")
+        print(f"  --jobs 1                      {t1 * 1e3:8.1f} ms")
+        print(f"  --jobs {args.jobs:<3d}                    {tj * 1e3:8.1f} ms"
+              f"   speed-up {t1 / tj:.1f} = {t1 / tj / args.jobs:.2f} x "
+              f"{args.jobs} cores")
+    finally:
+        shutil.rmtree(folder)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,246 @@
+#include "cli/report_formats.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdio>
+
+namespace solidprops {
+namespace cli {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+const char *inertiaUnit(const ReportSettings &s) {
+  return s.weighted ? "kg m^2" : "m^5";
+}
+
+std::string tableNumber(double x) {
+  char text[32];
+  // -0 says nothing to a reader of the table; JSON and CSV keep it.
+  std::snprintf(text, sizeof text, "%.10g", x == 0.0 ? 0.0 : x);
+  return text;
+}
+
+std::string tableTriple(const double v[3]) {
+  return tableNumber(v[0]) + "  " + tableNumber(v[1]) + "  " +
+         tableNumber(v[2]);
+}
+
+void appendTensor(std::string &out, const Tensor &J) {
+  for (int r = 0; r < 3; ++r) {
+    const double row[3] = {J[r][0], J[r][1], J[r][2]};
+    out += "      " + tableTriple(row) + "\n";
+  }
+}
+
+std::string tableReport(const PartReport &p, const ReportSettings &s) {
+  std::string out = p.file + " (" + p.format +
+                    "): " + std::to_string(p.triangles) + " triangles, " +
+                    std::to_string(p.vertices) + " vertices, " +
+                    (p.closed ? "closed" : "NOT closed") + "\n";
+  if (!p.closed)
+    out += "  closure: " + describeClosure(p.closure) + "\n";
+  out += "  volume: " + tableNumber(p.props[0]) + " m^3\n";
+  if (s.weighted) {
+    out += "  density: " + tableNumber(p.density) + " kg/m^3\n";
+    out += "  mass: " + tableNumber(p.mass) + " kg\n";
+  }
+  out += "  centroid: " + tableTriple(p.props + 1) + " m\n";
+  out += std::string("  inertia about the centroid (") +
+         (s.weighted ? "mass-weighted, kg m^2" : "of the volume, m^5") + "):\n";
+  appendTensor(out, p.inertia);
+  out += std::string("  principal moments: ") +
+         tableTriple(p.principal.moments) + " " + inertiaUnit(s) + "\n";
+  out += "  principal axes (columns, a right-handed rotation):\n";
+  appendTensor(out, p.principal.axes);
+  if (p.hasAbout) {
+    out += "  inertia about (" + tableTriple(p.about) + ") m, " +
+           inertiaUnit(s) + ":\n";
+    appendTensor(out, p.aboutInertia);
+  }
+  out += "  bounding box: min " + tableTriple(p.boxMin) + "  max " +
+         tableTriple(p.boxMax) + " m\n";
+  return out;
+}
+
+ordered_json triple(const double v[3]) { return {v[0], v[1], v[2]}; }
+
+ordered_json tensorRows(const Tensor &J) {
+  return {triple(J[0]), triple(J[1]), triple(J[2])};
+}
+
+ordered_json edgeJson(const FaceEdge &e) {
+  if (e.face < 0)
+    return nullptr;
+  return {{"triangle", e.face}, {"from", e.from - 1}, {"to", e.to - 1}};
+}
+
+ordered_json jsonReport(const PartReport &p, const ReportSettings &s) {
+  const SurfaceClosure &c = p.closure;
+  ordered_json j;
+  j["file"] = p.file;
+  j["format"] = p.format;
+  j["triangles"] = p.triangles;
+  j["vertices"] = p.vertices;
+  j["closed"] = p.closed;
+  if (!p.closureCounted)
+    j["closure"] = nullptr;
+  else
+    j["closure"] = {{"boundary_edges", c.boundaryEdges},
+                    {"over_shared_edges", c.overSharedEdges},
+                    {"same_wound_pairs", c.sameWoundPairs},
+                    {"degenerate_triangles", c.degenerateFaces},
+                    {"first_boundary_edge", edgeJson(c.firstBoundaryEdge)},
+                    {"first_over_shared_edge", edgeJson(c.firstOverSharedEdge)},
+                    {"first_same_wound_pair", edgeJson(c.firstSameWoundPair)},
+                    {"first_degenerate_triangle",
+                     c.firstDegenerateFace < 0
+                         ? ordered_json(nullptr)
+                         : ordered_json(c.firstDegenerateFace)}};
+  j["volume"] = p.props[0];
+  j["density"] = s.weighted ? ordered_json(p.density) : nullptr;
+  j["mass"] = s.weighted ? ordered_json(p.mass) : nullptr;
+  j["centroid"] = triple(p.props + 1);
+  j["inertia"] = tensorRows(p.inertia);
+  j["principal_moments"] = triple(p.principal.moments);
+  const double(&A)[3][3] = p.principal.axes;
+  j["principal_axes"] = {{A[0][0], A[1][0], A[2][0]},
+                         {A[0][1], A[1][1], A[2][1]},
+                         {A[0][2], A[1][2], A[2][2]}};
+  if (s.hasAbout)
+    j["inertia_about_point"] = {{"point", triple(p.about)},
+                                {"inertia", tensorRows(p.aboutInertia)}};
+  j["bounding_box"] = {{"min", triple(p.boxMin)}, {"max", triple(p.boxMax)}};
+  j["warnings"] = p.warnings;
+  return j;
+}
+
+std::string jsonReports(const std::vector<PartReport> &reports,
+                        const ReportSettings &s) {
+  ordered_json doc;
+  doc["units"] = {{"length", "m"},
+                  {"volume", "m^3"},
+                  {"density", "kg/m^3"},
+                  {"mass", "kg"},
+                  {"inertia", inertiaUnit(s)}};
+  doc["inertia_kind"] = s.weighted ? "mass" : "volume";
+  doc["frame"] = s.originFrame ? "origin" : "centred";
+  doc["summation"] =
+      s.summation == Summation::accurate ? "accurate" : "sequential";
+  doc["files"] = ordered_json::array();
+  doc["errors"] = ordered_json::array();
+  for (const PartReport &p : reports)
+    if (p.ok())
+      doc["files"].push_back(jsonReport(p, s));
+    else
+      doc["errors"].push_back(
+          {{"file", p.file}, {"exit_code", p.exitCode}, {"message", p.error}});
+  return doc.dump(2) + "\n";
+}
+
+std::string csvField(const std::string &text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos)
+    return text;
+  std::string out = "\"";
+  for (const char ch : text) {
+    if (ch == '"')
+      out += '"';
+    out += ch;
+  }
+  return out + "\"";
+}
+
+std::string csvReports(const std::vector<PartReport> &reports,
+                       const ReportSettings &s) {
+  std::string out =
+      "file,format,triangles,vertices,closed,boundary_edges,"
+      "over_shared_edges,same_wound_pairs,degenerate_triangles,volume,"
+      "density,mass,cx,cy,cz,Ixx,Iyy,Izz,Ixy,Iyz,Ixz,I1,I2,I3,"
+      "axis1_x,axis1_y,axis1_z,axis2_x,axis2_y,axis2_z,axis3_x,axis3_y,"
+      "axis3_z,min_x,min_y,min_z,max_x,max_y,max_z";
+  if (s.hasAbout)
+    out += ",point_x,point_y,point_z,Pxx,Pyy,Pzz,Pxy,Pyz,Pxz";
+  out += ",error\n";
+  const int fields = 38 + (s.hasAbout ? 9 : 0);
+  for (const PartReport &p : reports) {
+    out += csvField(p.file);
+    if (!p.ok()) {
+      out += std::string(static_cast<std::size_t>(fields) + 1, ',') +
+             csvField(p.error) + "\n";
+      continue;
+    }
+    const SurfaceClosure &c = p.closure;
+    out += "," + csvField(p.format) + "," + std::to_string(p.triangles) + "," +
+           std::to_string(p.vertices) + "," + (p.closed ? "true" : "false") +
+           "," + std::to_string(c.boundaryEdges) + "," +
+           std::to_string(c.overSharedEdges) + "," +
+           std::to_string(c.sameWoundPairs) + "," +
+           std::to_string(c.degenerateFaces);
+    std::vector<double> values = {p.props[0]};
+    if (s.weighted) {
+      values.push_back(p.density);
+      values.push_back(p.mass);
+    }
+    auto add = [&](double x) { values.push_back(x); };
+    for (int k = 1; k < 4; ++k)
+      add(p.props[k]);
+    const Tensor &J = p.inertia;
+    for (const double x :
+         {J[0][0], J[1][1], J[2][2], J[0][1], J[1][2], J[0][2]})
+      add(x);
+    for (const double x : p.principal.moments)
+      add(x);
+    for (int k = 0; k < 3; ++k)
+      for (int r = 0; r < 3; ++r)
+        add(p.principal.axes[r][k]);
+    for (const double x : p.boxMin)
+      add(x);
+    for (const double x : p.boxMax)
+      add(x);
+    if (s.hasAbout) {
+      for (const double x : p.about)
+        add(x);
+      const Tensor &P = p.aboutInertia;
+      for (const double x :
+           {P[0][0], P[1][1], P[2][2], P[0][1], P[1][2], P[0][2]})
+        add(x);
+    }
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      out += "," + formatNumber(values[k]);
+      if (k == 0 && !s.weighted)
+        out += ",,"; // no density, no mass
+    }
+    out += ",\n";
+  }
+  return out;
+}
+
+} // namespace
+
+std::string formatNumber(double x) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, x);
+  return std::string(text, result.ptr);
+}
+
+std::string formatReports(const std::vector<PartReport> &reports,
+                          const ReportSettings &settings, ReportFormat format) {
+  switch (format) {
+  case ReportFormat::json:
+    return jsonReports(reports, settings);
+  case ReportFormat::csv:
+    return csvReports(reports, settings);
+  default:
+    break;
+  }
+  std::string out;
+  for (const PartReport &p : reports)
+    if (p.ok())
+      out += (out.empty() ? "" : "\n") + tableReport(p, settings);
+  return out;
+}
+
+} // namespace cli
+} // namespace solidprops

@@ -1,0 +1,35 @@
+// The file reports as text: a table for people, one JSON document, or CSV
+// with a row per file. docs/command_line.md gives the JSON schema and the
+// CSV columns.
+#ifndef SOLIDPROPS_CLI_REPORT_FORMATS_H
+#define SOLIDPROPS_CLI_REPORT_FORMATS_H
+
+#include "cli/part_report.h"
+
+#include <string>
+#include <vector>
+
+namespace solidprops {
+namespace cli {
+
+enum class ReportFormat { table, json, csv };
+
+/// What the reports share, for the headers and the units.
+struct ReportSettings {
+  bool weighted = false; ///< a density or a mass was given
+  bool hasAbout = false;
+  bool originFrame = false;
+  Summation summation = Summation::accurate;
+};
+
+/// The shortest text that reads back as the same double ("%.17g" at most).
+std::string formatNumber(double x);
+
+/// Every report, failed ones included, in the order given.
+std::string formatReports(const std::vector<PartReport> &reports,
+                          const ReportSettings &settings, ReportFormat format);
+
+} // namespace cli
+} // namespace solidprops
+
+#endif // SOLIDPROPS_CLI_REPORT_FORMATS_H
