@@ -83,20 +83,33 @@ def numpy_stl_job(path):
     return faces.reshape(-1, 3), volume, cog, inertia
 
 
-def mesh_bench_read(args, triangles):
-    """ns per triangle of mesh_files_bench's read_file/grid/1M."""
-    if not args.mesh_bench or not os.path.exists(args.mesh_bench):
-        return None
-    out = subprocess.run(
+def mesh_bench_read(args, folder):
+    """Seconds of one run of mesh_files_bench's read_file/grid/1M
+    (readMeshFile with its welding, on its own 1M-triangle torus)."""
+    out = os.path.join(folder, "mesh_files_bench.json")
+    subprocess.run(
         [args.mesh_bench, "--benchmark_filter=^read_file/grid/1M$",
-         "--benchmark_repetitions=%d" % args.repeat,
-         "--benchmark_format=json"], check=True, capture_output=True,
-        text=True).stdout
-    runs = [b for b in json.loads(out[out.index("{"):out.rindex("}") + 1])
-            ["benchmarks"] if b.get("run_type") == "iteration"]
-    # Its times are per iteration of the whole 1M-triangle file.
+         "--benchmark_out=" + out, "--benchmark_out_format=json"],
+        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out) as f:
+        runs = [b for b in json.load(f)["benchmarks"]
+                if b.get("run_type") == "iteration"]
     unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
     return min(b["real_time"] * unit[b["time_unit"]] for b in runs)
+
+
+def interleaved(jobs, repeat):
+    """The least time of each job over `repeat` rounds, each round running
+    every job once, so that the load of a shared machine falls on all
+    alike. A job returns its own time, or None to be timed here."""
+    best = [float("inf")] * len(jobs)
+    for _ in range(repeat):
+        for k, job in enumerate(jobs):
+            t0 = time.perf_counter()
+            own = job()
+            best[k] = min(best[k], own if own is not None
+                          else time.perf_counter() - t0)
+    return best
 
 
 def main():
@@ -116,21 +129,26 @@ def main():
         soup = torus_soup(args.triangles)
         write_stl(big, soup)
         n = len(soup)
-        t_program = least(lambda: program(args, "--format", "json", big),
-                          args.repeat)
-        print(f"{n} triangles, binary STL, least of {args.repeat}:")
-        print(f"  solidprops --format json      {t_program * 1e3:8.1f} ms")
-        t_read = mesh_bench_read(args, n) if n == 1_000_000 else None
-        if t_read:
-            print(f"  read + weld (mesh_files_bench) {t_read * 1e3:7.1f} ms"
-                  f"   program / read = {t_program / t_read:.2f}")
+        jobs = [lambda: program(args, "--format", "json", big)]
+        names = ["solidprops --format json"]
+        if n == 1_000_000 and args.mesh_bench and os.path.exists(
+                args.mesh_bench):
+            jobs.append(lambda: mesh_bench_read(args, folder))
+            names.append("read + weld (mesh_files_bench)")
         try:
             import solidprops
-            t_py = least(lambda: solidprops.read_mesh(big), args.repeat)
-            print(f"  read + weld (read_mesh)       {t_py * 1e3:8.1f} ms"
-                  f"   program / read = {t_program / t_py:.2f}")
+            jobs.append(lambda: solidprops.read_mesh(big) and None)
+            names.append("read + weld (read_mesh)")
         except ImportError:
             pass
+        times = interleaved(jobs, args.repeat)
+        t_program = times[0]
+        print(f"{n} triangles, binary STL, least of {args.repeat} "
+              "interleaved rounds:")
+        for name, t in zip(names, times):
+            ratio = "" if t is t_program else \
+                f"   program / read = {t_program / t:.2f}"
+            print(f"  {name:<31s}{t * 1e3:8.1f} ms{ratio}")
         try:
             import stl  # noqa: F401
             t_stl = least(lambda: numpy_stl_job(big), max(1, args.repeat // 2))
@@ -145,12 +163,13 @@ def main():
         for k in range(args.files):
             write_stl(os.path.join(small_dir, f"part{k:05d}.stl"),
                       base + np.float32(k % 97))
-        t1 = least(lambda: program(args, "--format", "json", "--jobs", "1",
-                                   small_dir), args.repeat)
-        tj = least(lambda: program(args, "--format", "json", "--jobs",
-                                   str(args.jobs), small_dir), args.repeat)
+        t1, tj = interleaved(
+            [lambda: program(args, "--format", "json", "--jobs", "1",
+                             small_dir),
+             lambda: program(args, "--format", "json", "--jobs",
+                             str(args.jobs), small_dir)], args.repeat)
         print(f"{args.files} files of {len(base)} triangles, least of "
-              f"{args.repeat}:")
+              f"{args.repeat} interleaved rounds:")
         print(f"  --jobs 1                      {t1 * 1e3:8.1f} ms")
         print(f"  --jobs {args.jobs:<3d}                    {tj * 1e3:8.1f} ms"
               f"   speed-up {t1 / tj:.1f} = {t1 / tj / args.jobs:.2f} x "

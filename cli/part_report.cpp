@@ -35,12 +35,21 @@ void findUsedBox(const mesh_files::MeshFile &mesh, PartReport &report) {
   const std::int32_t first = mesh.faces.empty() ? 0 : mesh.faces[0];
   for (int c = 0; c < 3; ++c)
     report.boxMin[c] = report.boxMax[c] = X[3 * first + c];
-  for (const std::int32_t v : mesh.faces)
+  auto extend = [&](std::ptrdiff_t v) {
     for (int c = 0; c < 3; ++c) {
-      const double x = X[3 * static_cast<std::ptrdiff_t>(v) + c];
+      const double x = X[3 * v + c];
       report.boxMin[c] = x < report.boxMin[c] ? x : report.boxMin[c];
       report.boxMax[c] = x > report.boxMax[c] ? x : report.boxMax[c];
     }
+  };
+  // Welded STL vertices are all corners of triangles: one pass in order
+  // over the shorter list. Other formats may list vertices no face uses.
+  if (mesh.format == mesh_files::MeshFormat::Stl)
+    for (std::ptrdiff_t v = 0; v < mesh.vertexCount(); ++v)
+      extend(v);
+  else
+    for (const std::int32_t v : mesh.faces)
+      extend(v);
 }
 
 } // namespace
