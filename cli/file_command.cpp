@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -75,7 +76,14 @@ int runFileCommand(const FileCommand &command) {
       toRead.size(), command.jobs,
       [&](std::size_t i) {
         PartReport &slot = reports[toRead[i]];
-        slot = reportPart(slot.file, command.part);
+        // The reader reports its own lack of memory; this catches the
+        // report's, so that one file cannot end the others' thread.
+        try {
+          slot = reportPart(slot.file, command.part);
+        } catch (const std::exception &) {
+          slot.exitCode = kExitInput;
+          slot.error = slot.file + ": out of memory";
+        }
       },
       progress);
 

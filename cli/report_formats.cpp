@@ -137,7 +137,9 @@ std::string jsonReports(const std::vector<PartReport> &reports,
     else
       doc["errors"].push_back(
           {{"file", p.file}, {"exit_code", p.exitCode}, {"message", p.error}});
-  return doc.dump(2) + "\n";
+  // A file name need not be UTF-8: its other bytes become U+FFFD rather
+  // than an exception.
+  return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string csvField(const std::string &text) {

@@ -269,6 +269,17 @@ def test_many_files_in_parallel_keep_their_order_and_failures(tmp_path):
         assert line.startswith("solidprops: " + path + ": ")
 
 
+def test_a_file_name_that_is_not_utf8_still_gives_json(tmp_path):
+    name = os.path.join(os.fsencode(tmp_path), b"caf\xe9.stl")
+    with open(name, "wb") as f:
+        f.write(binary_stl(box_vertices(1, 1, 1), BOX_FACES))
+    done = subprocess.run([PROGRAM, "--format", "json", name],
+                          capture_output=True)
+    assert done.returncode == OK, done.stderr
+    (part,) = json.loads(done.stdout)["files"]
+    assert part["file"].endswith("caf\ufffd.stl") and part["volume"] == 1
+
+
 def test_a_folder_stands_for_its_mesh_files(tmp_path):
     folder = tmp_path / "parts"
     folder.mkdir()
