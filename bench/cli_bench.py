@@ -19,6 +19,7 @@ Usage: /usr/bin/python3 bench/cli_bench.py --program build/release/cli/solidprop
 import argparse
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -163,17 +164,30 @@ def main():
         for k in range(args.files):
             write_stl(os.path.join(small_dir, f"part{k:05d}.stl"),
                       base + np.float32(k % 97))
-        t1, tj = interleaved(
-            [lambda: program(args, "--format", "json", "--jobs", "1",
-                             small_dir),
-             lambda: program(args, "--format", "json", "--jobs",
-                             str(args.jobs), small_dir)], args.repeat)
+        cpu = {}
+
+        def folder_job(jobs):
+            def job():
+                before = resource.getrusage(resource.RUSAGE_CHILDREN)
+                program(args, "--format", "json", "--jobs", str(jobs),
+                        small_dir)
+                after = resource.getrusage(resource.RUSAGE_CHILDREN)
+                used = (after.ru_utime - before.ru_utime +
+                        after.ru_stime - before.ru_stime)
+                cpu[jobs] = min(cpu.get(jobs, float("inf")), used)
+            return job
+
+        t1, tj = interleaved([folder_job(1), folder_job(args.jobs)],
+                             args.repeat)
         print(f"{args.files} files of {len(base)} triangles, least of "
               f"{args.repeat} interleaved rounds:")
-        print(f"  --jobs 1                      {t1 * 1e3:8.1f} ms")
+        print(f"  --jobs 1                      {t1 * 1e3:8.1f} ms"
+              f"   cpu {cpu[1] * 1e3:6.1f} ms")
         print(f"  --jobs {args.jobs:<3d}                    {tj * 1e3:8.1f} ms"
-              f"   speed-up {t1 / tj:.1f} = {t1 / tj / args.jobs:.2f} x "
-              f"{args.jobs} cores")
+              f"   cpu {cpu[args.jobs] * 1e3:6.1f} ms   speed-up "
+              f"{t1 / tj:.1f} = {t1 / tj / args.jobs:.2f} x {args.jobs} "
+              f"cores; {cpu[args.jobs] / tj:.1f} cores busy on average; "
+              f"cpu time x {cpu[args.jobs] / cpu[1]:.2f} of --jobs 1")
     finally:
         shutil.rmtree(folder)
 

@@ -70,6 +70,12 @@ int runFileCommand(const FileCommand &command) {
     }
   }
 
+  ReportSettings settings;
+  settings.weighted = command.part.hasDensity || command.part.hasMass;
+  settings.hasAbout = command.part.hasAbout;
+  settings.originFrame = command.part.originFrame;
+  settings.summation = command.part.summation;
+  std::vector<std::string> parts(reports.size());
   const bool progress =
       toRead.size() > kProgressFiles && ::isatty(STDERR_FILENO) == 1;
   runFileJobs(
@@ -80,19 +86,19 @@ int runFileCommand(const FileCommand &command) {
         // report's, so that one file cannot end the others' thread.
         try {
           slot = reportPart(slot.file, command.part);
+          parts[toRead[i]] = formatPart(slot, settings, command.format);
         } catch (const std::exception &) {
           slot.exitCode = kExitInput;
           slot.error = slot.file + ": out of memory";
+          parts[toRead[i]].clear();
         }
       },
       progress);
-
-  ReportSettings settings;
-  settings.weighted = command.part.hasDensity || command.part.hasMass;
-  settings.hasAbout = command.part.hasAbout;
-  settings.originFrame = command.part.originFrame;
-  settings.summation = command.part.summation;
-  const std::string text = formatReports(reports, settings, command.format);
+  for (std::size_t k = 0; k < reports.size(); ++k)
+    if (!reports[k].ok() && parts[k].empty())
+      parts[k] = formatPart(reports[k], settings, command.format);
+  const std::string text =
+      assembleReports(reports, parts, settings, command.format);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 

@@ -117,29 +117,51 @@ ordered_json jsonReport(const PartReport &p, const ReportSettings &s) {
   return j;
 }
 
-std::string jsonReports(const std::vector<PartReport> &reports,
-                        const ReportSettings &s) {
-  ordered_json doc;
-  doc["units"] = {{"length", "m"},
-                  {"volume", "m^3"},
-                  {"density", "kg/m^3"},
-                  {"mass", "kg"},
-                  {"inertia", inertiaUnit(s)}};
-  doc["inertia_kind"] = s.weighted ? "mass" : "volume";
-  doc["frame"] = s.originFrame ? "origin" : "centred";
-  doc["summation"] =
-      s.summation == Summation::accurate ? "accurate" : "sequential";
-  doc["files"] = ordered_json::array();
-  doc["errors"] = ordered_json::array();
-  for (const PartReport &p : reports)
-    if (p.ok())
-      doc["files"].push_back(jsonReport(p, s));
-    else
-      doc["errors"].push_back(
-          {{"file", p.file}, {"exit_code", p.exitCode}, {"message", p.error}});
+std::string indented(const std::string &text, const char *indent) {
+  std::string out = indent;
+  for (const char ch : text) {
+    out += ch;
+    if (ch == '\n')
+      out += indent;
+  }
+  return out;
+}
+
+std::string jsonText(const ordered_json &j, const char *indent) {
   // A file name need not be UTF-8: its other bytes become U+FFFD rather
   // than an exception.
-  return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+  return indented(j.dump(2, ' ', false, ordered_json::error_handler_t::replace),
+                  indent);
+}
+
+/// The document around the files' objects, which were formatted apart
+/// (each on the thread that read its file).
+std::string jsonDocument(const std::vector<PartReport> &reports,
+                         const std::vector<std::string> &parts,
+                         const ReportSettings &s) {
+  ordered_json head;
+  head["units"] = {{"length", "m"},
+                   {"volume", "m^3"},
+                   {"density", "kg/m^3"},
+                   {"mass", "kg"},
+                   {"inertia", inertiaUnit(s)}};
+  head["inertia_kind"] = s.weighted ? "mass" : "volume";
+  head["frame"] = s.originFrame ? "origin" : "centred";
+  head["summation"] =
+      s.summation == Summation::accurate ? "accurate" : "sequential";
+  std::string out = head.dump(2);
+  out.erase(out.size() - 2); // "\n}"
+  for (const bool ok : {true, false}) {
+    out += ok ? ",\n  \"files\": [" : ",\n  \"errors\": [";
+    bool any = false;
+    for (std::size_t k = 0; k < reports.size(); ++k)
+      if (reports[k].ok() == ok) {
+        out += (any ? ",\n" : "\n") + parts[k];
+        any = true;
+      }
+    out += any ? "\n  ]" : "]";
+  }
+  return out + "\n}\n";
 }
 
 std::string csvField(const std::string &text) {
@@ -154,8 +176,7 @@ std::string csvField(const std::string &text) {
   return out + "\"";
 }
 
-std::string csvReports(const std::vector<PartReport> &reports,
-                       const ReportSettings &s) {
+std::string csvHeader(const ReportSettings &s) {
   std::string out =
       "file,format,triangles,vertices,closed,boundary_edges,"
       "over_shared_edges,same_wound_pairs,degenerate_triangles,volume,"
@@ -164,59 +185,55 @@ std::string csvReports(const std::vector<PartReport> &reports,
       "axis3_z,min_x,min_y,min_z,max_x,max_y,max_z";
   if (s.hasAbout)
     out += ",point_x,point_y,point_z,Pxx,Pyy,Pzz,Pxy,Pyz,Pxz";
-  out += ",error\n";
-  const int fields = 38 + (s.hasAbout ? 9 : 0);
-  for (const PartReport &p : reports) {
-    out += csvField(p.file);
-    if (!p.ok()) {
-      out += std::string(static_cast<std::size_t>(fields) + 1, ',') +
-             csvField(p.error) + "\n";
-      continue;
-    }
-    const SurfaceClosure &c = p.closure;
-    out += "," + csvField(p.format) + "," + std::to_string(p.triangles) + "," +
-           std::to_string(p.vertices) + "," + (p.closed ? "true" : "false") +
-           "," + std::to_string(c.boundaryEdges) + "," +
-           std::to_string(c.overSharedEdges) + "," +
-           std::to_string(c.sameWoundPairs) + "," +
-           std::to_string(c.degenerateFaces);
-    std::vector<double> values = {p.props[0]};
-    if (s.weighted) {
-      values.push_back(p.density);
-      values.push_back(p.mass);
-    }
-    auto add = [&](double x) { values.push_back(x); };
-    for (int k = 1; k < 4; ++k)
-      add(p.props[k]);
-    const Tensor &J = p.inertia;
-    for (const double x :
-         {J[0][0], J[1][1], J[2][2], J[0][1], J[1][2], J[0][2]})
-      add(x);
-    for (const double x : p.principal.moments)
-      add(x);
-    for (int k = 0; k < 3; ++k)
-      for (int r = 0; r < 3; ++r)
-        add(p.principal.axes[r][k]);
-    for (const double x : p.boxMin)
-      add(x);
-    for (const double x : p.boxMax)
-      add(x);
-    if (s.hasAbout) {
-      for (const double x : p.about)
-        add(x);
-      const Tensor &P = p.aboutInertia;
-      for (const double x :
-           {P[0][0], P[1][1], P[2][2], P[0][1], P[1][2], P[0][2]})
-        add(x);
-    }
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      out += "," + formatNumber(values[k]);
-      if (k == 0 && !s.weighted)
-        out += ",,"; // no density, no mass
-    }
-    out += ",\n";
+  return out + ",error\n";
+}
+
+std::string csvRow(const PartReport &p, const ReportSettings &s) {
+  std::string out = csvField(p.file);
+  if (!p.ok()) {
+    const std::size_t fields = 38 + (s.hasAbout ? 9 : 0);
+    return out + std::string(fields + 1, ',') + csvField(p.error) + "\n";
   }
-  return out;
+  out += "," + csvField(p.format) + "," + std::to_string(p.triangles) + "," +
+         std::to_string(p.vertices) + "," + (p.closed ? "true" : "false");
+  const SurfaceClosure &c = p.closure;
+  for (const std::int64_t count : {c.boundaryEdges, c.overSharedEdges,
+                                   c.sameWoundPairs, c.degenerateFaces})
+    out += "," + (p.closureCounted ? std::to_string(count) : std::string());
+  std::vector<double> values = {p.props[0]};
+  auto add = [&](double x) { values.push_back(x); };
+  if (s.weighted) {
+    add(p.density);
+    add(p.mass);
+  }
+  for (int k = 1; k < 4; ++k)
+    add(p.props[k]);
+  const Tensor &J = p.inertia;
+  for (const double x : {J[0][0], J[1][1], J[2][2], J[0][1], J[1][2], J[0][2]})
+    add(x);
+  for (const double x : p.principal.moments)
+    add(x);
+  for (int k = 0; k < 3; ++k)
+    for (int r = 0; r < 3; ++r)
+      add(p.principal.axes[r][k]);
+  for (const double x : p.boxMin)
+    add(x);
+  for (const double x : p.boxMax)
+    add(x);
+  if (s.hasAbout) {
+    for (const double x : p.about)
+      add(x);
+    const Tensor &P = p.aboutInertia;
+    for (const double x :
+         {P[0][0], P[1][1], P[2][2], P[0][1], P[1][2], P[0][2]})
+      add(x);
+  }
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    out += "," + formatNumber(values[k]);
+    if (k == 0 && !s.weighted)
+      out += ",,"; // no density, no mass
+  }
+  return out + ",\n";
 }
 
 } // namespace
@@ -227,20 +244,38 @@ std::string formatNumber(double x) {
   return std::string(text, result.ptr);
 }
 
-std::string formatReports(const std::vector<PartReport> &reports,
-                          const ReportSettings &settings, ReportFormat format) {
+std::string formatPart(const PartReport &p, const ReportSettings &settings,
+                       ReportFormat format) {
   switch (format) {
   case ReportFormat::json:
-    return jsonReports(reports, settings);
+    return p.ok() ? jsonText(jsonReport(p, settings), "    ")
+                  : jsonText({{"file", p.file},
+                              {"exit_code", p.exitCode},
+                              {"message", p.error}},
+                             "    ");
   case ReportFormat::csv:
-    return csvReports(reports, settings);
+    return csvRow(p, settings);
   default:
-    break;
+    return p.ok() ? tableReport(p, settings) : std::string();
   }
-  std::string out;
-  for (const PartReport &p : reports)
-    if (p.ok())
-      out += (out.empty() ? "" : "\n") + tableReport(p, settings);
+}
+
+std::string assembleReports(const std::vector<PartReport> &reports,
+                            const std::vector<std::string> &parts,
+                            const ReportSettings &settings,
+                            ReportFormat format) {
+  if (format == ReportFormat::json)
+    return jsonDocument(reports, parts, settings);
+  std::string out = format == ReportFormat::csv ? csvHeader(settings) : "";
+  bool first = true;
+  for (const std::string &part : parts)
+    if (!part.empty()) {
+      // Table blocks stand apart by an empty line.
+      if (format == ReportFormat::table && !first)
+        out += "\n";
+      out += part;
+      first = false;
+    }
   return out;
 }
 

@@ -25,9 +25,17 @@ struct ReportSettings {
 /// The shortest text that reads back as the same double ("%.17g" at most).
 std::string formatNumber(double x);
 
-/// Every report, failed ones included, in the order given.
-std::string formatReports(const std::vector<PartReport> &reports,
-                          const ReportSettings &settings, ReportFormat format);
+/// One file's share of the output, failed or not: its table block (empty
+/// when it failed: the failure is on stderr), its JSON object (in files or
+/// errors) or its CSV row. Formatted on the thread that read the file.
+std::string formatPart(const PartReport &report, const ReportSettings &settings,
+                       ReportFormat format);
+
+/// The whole output from every file's part, in the order given.
+std::string assembleReports(const std::vector<PartReport> &reports,
+                            const std::vector<std::string> &parts,
+                            const ReportSettings &settings,
+                            ReportFormat format);
 
 } // namespace cli
 } // namespace solidprops

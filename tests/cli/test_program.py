@@ -214,14 +214,19 @@ def test_the_bits_of_the_python_module_in_either_frame(tmp_path):
 
 def test_csv_has_a_row_per_file_with_the_json_values(tmp_path, mm_box):
     missing = str(tmp_path / "missing.stl")
+    open_box = write(tmp_path / "open, with a comma.stl",
+                     binary_stl(box_vertices(1, 1, 1), BOX_FACES[:-1]))
     done = run("--format", "csv", "--scale", "0.001", "--density", "7850",
-               mm_box, missing)
+               mm_box, missing, open_box)
     assert done.returncode == INPUT
     rows = list(csv.DictReader(io.StringIO(done.stdout)))
-    assert [r["file"] for r in rows] == [mm_box, missing]
+    assert [r["file"] for r in rows] == [mm_box, missing, open_box]
     (part,) = report("--scale", "0.001", "--density", "7850", mm_box)["files"]
-    good, bad = rows
+    good, bad, holed = rows
     assert good["error"] == "" and good["closed"] == "true"
+    # The closure counts only where the surface is not closed.
+    assert good["boundary_edges"] == "" and holed["closed"] == "false"
+    assert (holed["boundary_edges"], holed["same_wound_pairs"]) == ("3", "0")
     assert float(good["volume"]) == part["volume"]
     assert float(good["mass"]) == part["mass"]
     assert [float(good[k]) for k in ("cx", "cy", "cz")] == part["centroid"]
