@@ -333,6 +333,7 @@ def test_open_and_inward_meshes_warn_or_fail_with_strict(tmp_path):
 BAD_FILES = [
     # name, bytes, exit code, words of the message after the file's name
     ("missing.stl", None, INPUT, "cannot open"),
+    ("fifo.stl", "fifo", INPUT, "is not a regular file"),
     ("empty.stl", b"", INPUT, "empty"),
     ("noise.dat", b"\x01\x02 not a mesh at all\n", INPUT,
      "not an stl, obj, ply or off file"),
@@ -353,9 +354,12 @@ BAD_FILES = [
 def test_a_bad_file_gives_one_line_naming_it(tmp_path, name, data, code,
                                              words):
     path = str(tmp_path / name)
-    if data is not None:
+    if data == "fifo":
+        os.mkfifo(path)  # opening it would wait for a writer
+    elif data is not None:
         write(path, data)
-    done = run(path)
+    done = subprocess.run([PROGRAM, path], capture_output=True, text=True,
+                          timeout=60)
     assert (done.returncode, done.stdout) == (code, "")
     line = done.stderr
     assert line.startswith("solidprops: " + path + ": ") and line.endswith(
