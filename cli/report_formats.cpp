@@ -151,17 +151,23 @@ std::string jsonDocument(const std::vector<PartReport> &reports,
       s.summation == Summation::accurate ? "accurate" : "sequential";
   std::string out = head.dump(2);
   out.erase(out.size() - 2); // "\n}"
+  std::size_t size = out.size() + 64;
+  for (const std::string &part : parts)
+    size += part.size() + 2;
+  out.reserve(size);
   for (const bool ok : {true, false}) {
     out += ok ? ",\n  \"files\": [" : ",\n  \"errors\": [";
     bool any = false;
     for (std::size_t k = 0; k < reports.size(); ++k)
       if (reports[k].ok() == ok) {
-        out += (any ? ",\n" : "\n") + parts[k];
+        out += any ? ",\n" : "\n";
+        out += parts[k];
         any = true;
       }
     out += any ? "\n  ]" : "]";
   }
-  return out + "\n}\n";
+  out += "\n}\n";
+  return out;
 }
 
 std::string csvField(const std::string &text) {
