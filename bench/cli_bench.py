@@ -124,6 +124,10 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     args = parser.parse_args()
 
+    # On a shared machine the others' load sets what the parallel run can
+    # have: it is printed with the figures.
+    print("load average %.1f %.1f %.1f on %d cores" % (*os.getloadavg(),
+                                                      os.cpu_count()))
     folder = tempfile.mkdtemp(prefix="solidprops_cli_bench_")
     try:
         big = os.path.join(folder, "torus.stl")
@@ -188,6 +192,7 @@ def main():
               f"{t1 / tj:.1f} = {t1 / tj / args.jobs:.2f} x {args.jobs} "
               f"cores; {cpu[args.jobs] / tj:.1f} cores busy on average; "
               f"cpu time x {cpu[args.jobs] / cpu[1]:.2f} of --jobs 1")
+        print("load average %.1f %.1f %.1f" % os.getloadavg())
     finally:
         shutil.rmtree(folder)
 
