@@ -88,8 +88,6 @@ struct UsageError {
 
 bool positiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 
-std::string showNumber(double x) { return formatNumber(x); }
-
 PartOptions partOptions(const MeshOptions &o) {
   PartOptions p;
   static const std::map<std::string, double> kUnits = {
@@ -102,7 +100,7 @@ PartOptions partOptions(const MeshOptions &o) {
       return;
     if (!positiveFinite(x))
       throw UsageError{option->get_name() + " must be a positive number" +
-                       unit + "; it is " + showNumber(x)};
+                       unit + "; it is " + formatNumber(x)};
     given = true;
     value = x;
   };
