@@ -71,8 +71,16 @@ def least(run, repeat):
 
 
 def program(args, *extra):
+    """Runs the program; its (wall, cpu) seconds, the cpu time its own
+    (user + system), not that of the fork from this interpreter."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    t0 = time.perf_counter()
     subprocess.run([args.program, *extra], check=True,
                    stdout=subprocess.DEVNULL)
+    wall = time.perf_counter() - t0
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime - before.ru_utime + after.ru_stime -
+                  before.ru_stime)
 
 
 def numpy_stl_job(path):
@@ -96,21 +104,28 @@ def mesh_bench_read(args, folder):
         runs = [b for b in json.load(f)["benchmarks"]
                 if b.get("run_type") == "iteration"]
     unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-    return min(b["real_time"] * unit[b["time_unit"]] for b in runs)
+    return (min(b["real_time"] * unit[b["time_unit"]] for b in runs),
+            min(b["cpu_time"] * unit[b["time_unit"]] for b in runs))
+
+
+def in_process(run):
+    """(wall, cpu) seconds of run() in this process."""
+    t0, c0 = time.perf_counter(), time.process_time()
+    run()
+    return time.perf_counter() - t0, time.process_time() - c0
 
 
 def interleaved(jobs, repeat):
-    """The least time of each job over `repeat` rounds, each round running
-    every job once, so that the load of a shared machine falls on all
-    alike. A job returns its own time, or None to be timed here."""
-    best = [float("inf")] * len(jobs)
+    """The least wall and the least cpu time of each job over `repeat`
+    rounds, each round running every job once, so that the load of a
+    shared machine falls on all alike. A job returns (wall, cpu)."""
+    wall = [float("inf")] * len(jobs)
+    cpu = [float("inf")] * len(jobs)
     for _ in range(repeat):
         for k, job in enumerate(jobs):
-            t0 = time.perf_counter()
-            own = job()
-            best[k] = min(best[k], own if own is not None
-                          else time.perf_counter() - t0)
-    return best
+            w, c = job()
+            wall[k], cpu[k] = min(wall[k], w), min(cpu[k], c)
+    return wall, cpu
 
 
 def main():
@@ -142,21 +157,23 @@ def main():
             names.append("read + weld (mesh_files_bench)")
         try:
             import solidprops
-            jobs.append(lambda: solidprops.read_mesh(big) and None)
+            jobs.append(lambda: in_process(lambda: solidprops.read_mesh(big)))
             names.append("read + weld (read_mesh)")
         except ImportError:
             pass
-        times = interleaved(jobs, args.repeat)
-        t_program = times[0]
+        walls, cpus = interleaved(jobs, args.repeat)
+        t_program = walls[0]
         print(f"{n} triangles, binary STL, least of {args.repeat} "
-              "interleaved rounds:")
-        for name, t in zip(names, times):
-            ratio = "" if t is t_program else \
-                f"   program / read = {t_program / t:.2f}"
-            print(f"  {name:<31s}{t * 1e3:8.1f} ms{ratio}")
+              "interleaved rounds (wall, cpu):")
+        for k, name in enumerate(names):
+            ratio = "" if k == 0 else (
+                f"   program / read = {walls[0] / walls[k]:.2f} wall, "
+                f"{cpus[0] / cpus[k]:.2f} cpu")
+            print(f"  {name:<31s}{walls[k] * 1e3:8.1f} ms "
+                  f"{cpus[k] * 1e3:8.1f} ms{ratio}")
         try:
             import stl  # noqa: F401
-            t_stl = least(lambda: numpy_stl_job(big), max(1, args.repeat // 2))
+            t_stl = least(lambda: numpy_stl_job(big), max(1, args.repeat // 3))
             print(f"  numpy-stl + np.unique         {t_stl * 1e3:8.1f} ms"
                   f"   numpy-stl / program = {t_stl / t_program:.1f}")
         except ImportError:
@@ -168,30 +185,20 @@ def main():
         for k in range(args.files):
             write_stl(os.path.join(small_dir, f"part{k:05d}.stl"),
                       base + np.float32(k % 97))
-        cpu = {}
-
-        def folder_job(jobs):
-            def job():
-                before = resource.getrusage(resource.RUSAGE_CHILDREN)
-                program(args, "--format", "json", "--jobs", str(jobs),
-                        small_dir)
-                after = resource.getrusage(resource.RUSAGE_CHILDREN)
-                used = (after.ru_utime - before.ru_utime +
-                        after.ru_stime - before.ru_stime)
-                cpu[jobs] = min(cpu.get(jobs, float("inf")), used)
-            return job
-
-        t1, tj = interleaved([folder_job(1), folder_job(args.jobs)],
-                             args.repeat)
+        (t1, tj), (c1, cj) = interleaved(
+            [lambda: program(args, "--format", "json", "--jobs", "1",
+                             small_dir),
+             lambda: program(args, "--format", "json", "--jobs",
+                             str(args.jobs), small_dir)], args.repeat)
         print(f"{args.files} files of {len(base)} triangles, least of "
               f"{args.repeat} interleaved rounds:")
         print(f"  --jobs 1                      {t1 * 1e3:8.1f} ms"
-              f"   cpu {cpu[1] * 1e3:6.1f} ms")
+              f"   cpu {c1 * 1e3:6.1f} ms")
         print(f"  --jobs {args.jobs:<3d}                    {tj * 1e3:8.1f} ms"
-              f"   cpu {cpu[args.jobs] * 1e3:6.1f} ms   speed-up "
+              f"   cpu {cj * 1e3:6.1f} ms   speed-up "
               f"{t1 / tj:.1f} = {t1 / tj / args.jobs:.2f} x {args.jobs} "
-              f"cores; {cpu[args.jobs] / tj:.1f} cores busy on average; "
-              f"cpu time x {cpu[args.jobs] / cpu[1]:.2f} of --jobs 1")
+              f"cores; {cj / tj:.1f} cores busy on average; "
+              f"cpu time x {cj / c1:.2f} of --jobs 1")
         print("load average %.1f %.1f %.1f" % os.getloadavg())
     finally:
         shutil.rmtree(folder)
