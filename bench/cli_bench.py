@@ -46,9 +46,11 @@ def torus_soup(triangles, R=3.0, r=1.0):
     i, j = np.meshgrid(np.arange(nu), np.arange(nv), indexing="ij")
     i1, j1 = (i + 1) % nu, (j + 1) % nv
     a, b, c, d = P[i, j], P[i1, j], P[i1, j1], P[i, j1]
-    t1 = np.stack([a, b, c], axis=-2).reshape(-1, 3, 3)
-    t2 = np.stack([a, c, d], axis=-2).reshape(-1, 3, 3)
-    return np.concatenate([t1, t2])
+    # The two triangles of each quad one after the other, quads in grid
+    # order, as mesh_files_bench writes its torus.
+    t1 = np.stack([a, b, c], axis=-2)
+    t2 = np.stack([a, c, d], axis=-2)
+    return np.stack([t1, t2], axis=-3).reshape(-1, 3, 3)
 
 
 def write_stl(path, soup):
