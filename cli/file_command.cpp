@@ -97,9 +97,7 @@ int runFileCommand(const FileCommand &command) {
   for (std::size_t k = 0; k < reports.size(); ++k)
     if (!reports[k].ok() && parts[k].empty())
       parts[k] = formatPart(reports[k], settings, command.format);
-  const std::string text =
-      assembleReports(reports, parts, settings, command.format);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  writeReports(stdout, reports, parts, settings, command.format);
   std::fflush(stdout);
 
   int code = kExitOk;

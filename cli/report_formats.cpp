@@ -134,11 +134,15 @@ std::string jsonText(const ordered_json &j, const char *indent) {
                   indent);
 }
 
+void put(std::FILE *out, const std::string &text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+}
+
 /// The document around the files' objects, which were formatted apart
 /// (each on the thread that read its file).
-std::string jsonDocument(const std::vector<PartReport> &reports,
-                         const std::vector<std::string> &parts,
-                         const ReportSettings &s) {
+void writeJsonDocument(std::FILE *out, const std::vector<PartReport> &reports,
+                       const std::vector<std::string> &parts,
+                       const ReportSettings &s) {
   ordered_json head;
   head["units"] = {{"length", "m"},
                    {"volume", "m^3"},
@@ -149,25 +153,21 @@ std::string jsonDocument(const std::vector<PartReport> &reports,
   head["frame"] = s.originFrame ? "origin" : "centred";
   head["summation"] =
       s.summation == Summation::accurate ? "accurate" : "sequential";
-  std::string out = head.dump(2);
-  out.erase(out.size() - 2); // "\n}"
-  std::size_t size = out.size() + 64;
-  for (const std::string &part : parts)
-    size += part.size() + 2;
-  out.reserve(size);
+  std::string text = head.dump(2);
+  text.erase(text.size() - 2); // "\n}"
+  put(out, text);
   for (const bool ok : {true, false}) {
-    out += ok ? ",\n  \"files\": [" : ",\n  \"errors\": [";
+    put(out, ok ? ",\n  \"files\": [" : ",\n  \"errors\": [");
     bool any = false;
     for (std::size_t k = 0; k < reports.size(); ++k)
       if (reports[k].ok() == ok) {
-        out += any ? ",\n" : "\n";
-        out += parts[k];
+        put(out, any ? ",\n" : "\n");
+        put(out, parts[k]);
         any = true;
       }
-    out += any ? "\n  ]" : "]";
+    put(out, any ? "\n  ]" : "]");
   }
-  out += "\n}\n";
-  return out;
+  put(out, "\n}\n");
 }
 
 std::string csvField(const std::string &text) {
@@ -266,23 +266,22 @@ std::string formatPart(const PartReport &p, const ReportSettings &settings,
   }
 }
 
-std::string assembleReports(const std::vector<PartReport> &reports,
-                            const std::vector<std::string> &parts,
-                            const ReportSettings &settings,
-                            ReportFormat format) {
+void writeReports(std::FILE *out, const std::vector<PartReport> &reports,
+                  const std::vector<std::string> &parts,
+                  const ReportSettings &settings, ReportFormat format) {
   if (format == ReportFormat::json)
-    return jsonDocument(reports, parts, settings);
-  std::string out = format == ReportFormat::csv ? csvHeader(settings) : "";
+    return writeJsonDocument(out, reports, parts, settings);
+  if (format == ReportFormat::csv)
+    put(out, csvHeader(settings));
   bool first = true;
   for (const std::string &part : parts)
     if (!part.empty()) {
       // Table blocks stand apart by an empty line.
       if (format == ReportFormat::table && !first)
-        out += "\n";
-      out += part;
+        put(out, "\n");
+      put(out, part);
       first = false;
     }
-  return out;
 }
 
 } // namespace cli

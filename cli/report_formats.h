@@ -6,6 +6,7 @@
 
 #include "cli/part_report.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,10 @@ std::string formatNumber(double x);
 std::string formatPart(const PartReport &report, const ReportSettings &settings,
                        ReportFormat format);
 
-/// The whole output from every file's part, in the order given.
-std::string assembleReports(const std::vector<PartReport> &reports,
-                            const std::vector<std::string> &parts,
-                            const ReportSettings &settings,
-                            ReportFormat format);
+/// Writes the whole output from every file's part, in the order given.
+void writeReports(std::FILE *out, const std::vector<PartReport> &reports,
+                  const std::vector<std::string> &parts,
+                  const ReportSettings &settings, ReportFormat format);
 
 } // namespace cli
 } // namespace solidprops
