@@ -194,6 +194,18 @@ def main():
                              str(args.jobs), small_dir)], args.repeat)
         print(f"{args.files} files of {len(base)} triangles, least of "
               f"{args.repeat} interleaved rounds:")
+        # What this machine can give at the moment: as many independent
+        # --jobs 1 processes at once, each over the whole folder.
+        def together():
+            t0 = time.perf_counter()
+            runs = [subprocess.Popen([args.program, "--format", "json",
+                                      "--jobs", "1", small_dir],
+                                     stdout=subprocess.DEVNULL)
+                    for _ in range(args.jobs)]
+            for r in runs:
+                r.wait()
+            return time.perf_counter() - t0
+        ceiling = args.jobs * t1 / least(together, args.repeat)
         print(f"  --jobs 1                      {t1 * 1e3:8.1f} ms"
               f"   cpu {c1 * 1e3:6.1f} ms")
         print(f"  --jobs {args.jobs:<3d}                    {tj * 1e3:8.1f} ms"
@@ -201,6 +213,9 @@ def main():
               f"{t1 / tj:.1f} = {t1 / tj / args.jobs:.2f} x {args.jobs} "
               f"cores; {cj / tj:.1f} cores busy on average; "
               f"cpu time x {cj / c1:.2f} of --jobs 1")
+        print(f"  {args.jobs} processes of --jobs 1 at once: throughput x "
+              f"{ceiling:.1f}, the most this machine gives now; --jobs "
+              f"{args.jobs} reaches {t1 / tj / ceiling:.2f} of it")
         print("load average %.1f %.1f %.1f" % os.getloadavg())
     finally:
         shutil.rmtree(folder)
