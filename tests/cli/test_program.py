@@ -8,7 +8,6 @@ SOLIDPROPS_PROGRAM names the executable (ctest sets it)."""
 import csv
 import io
 import json
-import math
 import os
 import struct
 import subprocess
