@@ -222,13 +222,20 @@ int main(int argc, char **argv) {
                        "For a description: the geometry to measure, "
                        "collision (default) or visual")
           ->check(CLI::IsMember({"collision", "visual"}));
-  CLI::Option *packageOption = inertial->add_option(
-      "--package-path", packagePaths,
-      "For a description: NAME=DIR, the folder of package://NAME/ "
-      "(repeatable; then ROS_PACKAGE_PATH)");
-  CLI::Option *linkMassOption = inertial->add_option(
-      "--link-mass", linkMasses,
-      "For a description: LINK=KG, the mass of one link (repeatable)");
+  CLI::Option *packageOption =
+      inertial
+          ->add_option(
+              "--package-path", packagePaths,
+              "For a description: NAME=DIR, the folder of package://NAME/ "
+              "(repeatable; then ROS_PACKAGE_PATH)")
+          // One value per occurrence, so that the input may follow.
+          ->allow_extra_args(false);
+  CLI::Option *linkMassOption =
+      inertial
+          ->add_option(
+              "--link-mass", linkMasses,
+              "For a description: LINK=KG, the mass of one link (repeatable)")
+          ->allow_extra_args(false);
 
   try {
     app.parse(argc, argv);

@@ -478,7 +478,12 @@ def test_inertial_refuses_options_of_the_other_input(mm_box, args, words):
 
 def test_a_description_that_fails_writes_nothing(tmp_path):
     out = tmp_path / "out.urdf"
-    done = run("inertial", tmp_path / "missing.urdf", "-o", out)
-    assert done.returncode not in (OK, USAGE)
-    assert str(tmp_path / "missing.urdf") in done.stderr
-    assert not out.exists() and os.listdir(tmp_path) == []
+    robot = tmp_path / "missing.urdf"
+    # Each repeatable option takes one value: the description may follow.
+    for args in (["inertial", robot, "-o", out],
+                 ["inertial", "--package-path", "arm=/opt/arm", "--link-mass",
+                  "base=2", robot, "-o", out]):
+        done = run(*args)
+        assert done.returncode not in (OK, USAGE), done.stderr
+        assert str(robot) in done.stderr
+        assert not out.exists() and os.listdir(tmp_path) == []
