@@ -46,6 +46,13 @@ foreach(pattern
     message(FATAL_ERROR "nothing installed matches ${pattern}")
   endif()
 endforeach()
+# The program, where it was built, in the prefix's bin/ and able to run.
+if(EXPECT_PROGRAM)
+  if(NOT EXISTS ${prefix}/bin/solidprops)
+    message(FATAL_ERROR "the solidprops program was built but not installed in bin/")
+  endif()
+  run("the installed program" ${prefix}/bin/solidprops --help)
+endif()
 foreach(file IN LISTS installed)
   if(file MATCHES "\\.h$" AND NOT file MATCHES
      "^include/solidprops/(core/(hessian_operation|mass_properties|mesh_operation|records|surface_closure)|mesh_files/read_mesh)\\.h$")
