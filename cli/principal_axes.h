@@ -1,28 +1,21 @@
 // Principal moments and axes of a symmetric 3 x 3 inertia tensor, and the
 // tensor about a point, with the definitions of the toolbox's
-// principalInertia and inertiaAboutPoint.
+// principalInertia and inertiaAboutPoint: the reports' matrix form of the
+// inertial library's (cli/inertial/inertial.h), so that the program and the
+// robot descriptions agree to the bit.
 #ifndef SOLIDPROPS_CLI_PRINCIPAL_AXES_H
 #define SOLIDPROPS_CLI_PRINCIPAL_AXES_H
+
+#include "cli/inertial/inertial.h"
 
 namespace solidprops {
 namespace cli {
 
 using Tensor = double[3][3];
 
-/// The moments ascending and the axes as the columns of a right-handed
-/// rotation (axes[r][k] is component r of axis k), so that J = A diag(m) A'.
-/// The first two axes have their largest component (in absolute value, the
-/// first such on a tie) positive; the third is turned, if need be, so that
-/// det(A) = 1. Repeated moments have any orthonormal axes of their plane or
-/// space; a diagonal J gives the coordinate axes, in the moments' order.
-struct PrincipalInertia {
-  double moments[3];
-  double axes[3][3];
-};
-
-/// By cyclic Jacobi rotations of J (which must be symmetric and finite)
-/// until every off-diagonal entry is zero or too small to change the
-/// diagonal.
+/// principalInertia of the body whose tensor is J (symmetric and finite):
+/// the moments ascending and the axes as the columns of a right-handed
+/// rotation (axes[r][k] is component r of axis k), J = A diag(m) A'.
 PrincipalInertia findPrincipalInertia(const Tensor &J);
 
 /// The tensor about the point P by the parallel-axis theorem:

@@ -54,7 +54,7 @@ std::string tableReport(const PartReport &p, const ReportSettings &s) {
   out += std::string("  principal moments: ") +
          tableTriple(p.principal.moments) + " " + inertiaUnit(s) + "\n";
   out += "  principal axes (columns, a right-handed rotation):\n";
-  appendTensor(out, p.principal.axes);
+  appendTensor(out, p.principal.axes.m);
   if (p.hasAbout) {
     out += "  inertia about (" + tableTriple(p.about) + ") m, " +
            inertiaUnit(s) + ":\n";
@@ -105,7 +105,7 @@ ordered_json jsonReport(const PartReport &p, const ReportSettings &s) {
   j["centroid"] = triple(p.props + 1);
   j["inertia"] = tensorRows(p.inertia);
   j["principal_moments"] = triple(p.principal.moments);
-  const double(&A)[3][3] = p.principal.axes;
+  const double(&A)[3][3] = p.principal.axes.m;
   j["principal_axes"] = {{A[0][0], A[1][0], A[2][0]},
                          {A[0][1], A[1][1], A[2][1]},
                          {A[0][2], A[1][2], A[2][2]}};

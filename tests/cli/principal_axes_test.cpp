@@ -31,7 +31,7 @@ void build(const double R[3][3], const double m[3], Tensor &J) {
 /// The conventions every result keeps: an orthonormal, right-handed frame
 /// that diagonalises J, and the sign rule of the first two axes.
 void expectFrame(const Tensor &J, const PrincipalInertia &p, double tol) {
-  const double(&A)[3][3] = p.axes;
+  const double(&A)[3][3] = p.axes.m;
   double scale = 0.0;
   for (const double m : p.moments)
     scale = std::fmax(scale, std::fabs(m));
