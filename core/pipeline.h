@@ -192,7 +192,7 @@ void readCorners(const ScreenedCorners<Faces> &S, std::ptrdiff_t i,
 
 /// How many faces ahead the triangle passes ask for their rows.
 constexpr std::ptrdiff_t kPrefetchFaces = 32;
-/// How far from the row before a row counts as near (kPrefetchFaces).
+/// How many rows from a row of the face before a row counts as near.
 constexpr std::int32_t kNearRows = 8;
 
 template <int write> SOLIDPROPS_READ_AHEAD void prefetchLine(const double *p) {
