@@ -112,8 +112,13 @@ struct Fixture {
   /// closure test: plan, then the results asked for.
   std::vector<unsigned char> scratch;
   void meshOperation(WantedResults wanted, Summation summation) {
+    meshOperationOn(Xv(), T(), D(), wanted, summation);
+  }
+  void meshOperationOn(const ColumnMatrix &vertices, const ColumnMatrix &F,
+                       const ColumnMatrix &Dv, WantedResults wanted,
+                       Summation summation) {
     const MeshRequest request = {
-        Xv(), columnMajorFaces(T()), D(), false, {}, false, wanted, summation};
+        vertices, columnMajorFaces(F), Dv, false, {}, false, wanted, summation};
     scratch.resize(meshScratchSize(request));
     const MeshPlan plan = planMeshMassProperties(request, scratch.data());
     computeMeshMassProperties(plan, {Props(), Grads(), DirDerivs()},
@@ -142,6 +147,77 @@ struct Fixture {
     computeMeshHessianVectorProducts(
         plan, {{10, 3 * m.V, hvp.data()}, {10, 1, curvatures.data()}},
         scratch.data());
+  }
+  /// The same mesh with its vertex rows in another order: X, the face
+  /// entries and D permuted, the faces in their order. Its results are the
+  /// torus's, grads and dirDerivs permuted by vertex.
+  struct Renumbered {
+    std::vector<double> X, T, D;
+  };
+  Renumbered sortedVertices, firstUseOrder;
+
+  /// The rows of X sorted by x, then y, then z, as welding by np.unique
+  /// leaves them: consecutive faces name rows far apart.
+  void prepareSortedVertices() {
+    prepareVertexList();
+    if (!sortedVertices.X.empty())
+      return;
+    const std::size_t V = static_cast<std::size_t>(m.V);
+    std::vector<std::size_t> order(V);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      for (std::size_t c = 0; c < 3; ++c)
+        if (X[a + c * V] != X[b + c * V])
+          return X[a + c * V] < X[b + c * V];
+      return a < b;
+    });
+    std::vector<std::size_t> newRow(V);
+    for (std::size_t j = 0; j < V; ++j)
+      newRow[order[j]] = j;
+    sortedVertices = renumbered(newRow);
+  }
+
+  /// The rows of X in the order the faces first name them.
+  void prepareFirstUseOrder() {
+    prepareVertexList();
+    if (!firstUseOrder.X.empty())
+      return;
+    const std::size_t V = static_cast<std::size_t>(m.V);
+    const std::size_t N = static_cast<std::size_t>(m.N);
+    std::vector<std::size_t> newRow(V, V);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < N; ++i)
+      for (std::size_t k = 0; k < 3; ++k) {
+        const auto v = static_cast<std::size_t>(m.T[i + k * N]) - 1;
+        if (newRow[v] == V)
+          newRow[v] = next++;
+      }
+    for (std::size_t &r : newRow)
+      if (r == V)
+        r = next++;
+    firstUseOrder = renumbered(newRow);
+  }
+
+  Renumbered renumbered(const std::vector<std::size_t> &newRow) const {
+    const std::size_t V = newRow.size();
+    Renumbered r;
+    r.X.resize(3 * V);
+    r.D.resize(3 * V);
+    for (std::size_t v = 0; v < V; ++v)
+      for (std::size_t a = 0; a < 3; ++a) {
+        r.X[newRow[v] + a * V] = X[v + a * V];
+        r.D[newRow[v] + a * V] = m.D[v + a * V];
+      }
+    r.T.resize(m.T.size());
+    for (std::size_t k = 0; k < m.T.size(); ++k)
+      r.T[k] =
+          static_cast<double>(newRow[static_cast<std::size_t>(m.T[k]) - 1] + 1);
+    return r;
+  }
+
+  void meshOperationOn(Renumbered &r, WantedResults wanted) {
+    meshOperationOn({m.V, 3, r.X.data()}, {m.N, 3, r.T.data()},
+                    {m.V, 3, r.D.data()}, wanted, Summation::accurate);
   }
 
   SurfaceClosure checkClosure(const std::vector<double> &F) {
@@ -287,6 +363,24 @@ void registerAll() {
         timedAfter(
             n, [](Fixture &f) { f.prepareHessian(); },
             [](Fixture &f) { f.hessianVectorProducts(); }));
+    // The mesh operation (accurate, its default) with the vertex rows
+    // sorted by coordinate and the same mesh renumbered by first use.
+    const auto sorted = [](Fixture &f) { f.prepareSortedVertices(); };
+    const auto firstUse = [](Fixture &f) { f.prepareFirstUseOrder(); };
+    for (const WantedResults wanted :
+         {WantedResults::props, WantedResults::all}) {
+      const std::string what = wanted == WantedResults::props
+                                   ? "mesh operation/props"
+                                   : "mesh operation/3 results";
+      add(what + ", sorted vertices",
+          timedAfter(n, sorted, [wanted](Fixture &f) {
+            f.meshOperationOn(f.sortedVertices, wanted);
+          }));
+      add(what + ", first-use order",
+          timedAfter(n, firstUse, [wanted](Fixture &f) {
+            f.meshOperationOn(f.firstUseOrder, wanted);
+          }));
+    }
     add("mesh: scan vertex list", timedAfter(n, vertexList, [](Fixture &f) {
           f.props[0] = scanVertexList(f.Xv()).centre[0];
         }));

@@ -6,6 +6,8 @@
 //   rows()               the face count
 //   isVertex(i, k, nv)   whether entry (i, k) names a vertex of nv
 //   row(i, k)            the 0-based row of X it names, when it does
+//   anyRow(i, k, nv)     that row when the entry names a vertex of nv, row 0
+//                        otherwise: for reading ahead, whatever the entry
 //   value(i, k)          the entry as a double, for the messages
 #ifndef SOLIDPROPS_CORE_FACE_SOURCES_H
 #define SOLIDPROPS_CORE_FACE_SOURCES_H
@@ -46,6 +48,13 @@ struct OneBasedDoubleFaces {
   std::int32_t row(std::ptrdiff_t i, std::ptrdiff_t k) const {
     return static_cast<std::int32_t>(value(i, k)) - 1;
   }
+  std::int32_t anyRow(std::ptrdiff_t i, std::ptrdiff_t k,
+                      std::int32_t nv) const {
+    const double t = value(i, k);
+    return t >= 1.0 && t <= static_cast<double>(nv)
+               ? static_cast<std::int32_t>(t) - 1
+               : 0;
+  }
 };
 
 /// 0-based integer faces, at any steps.
@@ -65,6 +74,11 @@ template <class Int> struct ZeroBasedFaces {
   }
   std::int32_t row(std::ptrdiff_t i, std::ptrdiff_t k) const {
     return static_cast<std::int32_t>(entry(i, k));
+  }
+  std::int32_t anyRow(std::ptrdiff_t i, std::ptrdiff_t k,
+                      std::int32_t nv) const {
+    const Int t = entry(i, k);
+    return t >= 0 && t < nv ? static_cast<std::int32_t>(t) : 0;
   }
 };
 

@@ -166,6 +166,102 @@ void readCorners(const ScreenedCorners<Faces> &S, std::ptrdiff_t i,
   readRows(S.corners, rows, p);
 }
 
+// ---------------------------------------------------------------------------
+// Reading ahead. Through a face list the passes read the rows of X, and add
+// to the blocks of grads, in face order; where the rows are not numbered in
+// that order (welded by np.unique, say, they come sorted by coordinate)
+// consecutive faces name rows far apart and every row would be a wait on
+// memory. So the vector paths ask for the rows of the face kPrefetchFaces
+// ahead before they work on the current one, and the memory brings them in
+// meanwhile. A prefetch reads no value and changes no bit.
+//
+// A row near one of the rows of the face before is left alone: it is most
+// often one of them, just read, or the next row in a run that the
+// processor's own prefetcher follows. In an order that follows the faces
+// nearly every row is such a one, and asking for them all again costs more
+// than the waits it saves; in a sorted order it leaves about one row a face.
+
+// GCC 12 takes a function that only reads and prefetches for one without
+// effects and drops the calls to it, prefetches and all: these must be
+// inlined before it looks.
+#if defined(__GNUC__)
+#define SOLIDPROPS_READ_AHEAD inline __attribute__((always_inline))
+#else
+#define SOLIDPROPS_READ_AHEAD inline
+#endif
+
+/// How many faces ahead the triangle passes ask for their rows.
+constexpr std::ptrdiff_t kPrefetchFaces = 32;
+/// How many rows from a row of the face before a row counts as near.
+constexpr std::int32_t kNearRows = 8;
+
+template <int write> SOLIDPROPS_READ_AHEAD void prefetchLine(const double *p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, write, 3);
+#else
+  (void)p;
+#endif
+}
+
+/// Asks for row r of X, and with grads for the block of that row.
+SOLIDPROPS_READ_AHEAD void prefetchRow(const ConstVertexList &X,
+                                       std::ptrdiff_t r, double *grads) {
+  const double *x = X.data + r * X.rowStep;
+  prefetchLine<0>(x);
+  prefetchLine<0>(x + X.columnStep);
+  prefetchLine<0>(x + 2 * X.columnStep);
+  if (grads != nullptr) {
+    // A block of 30 doubles spans four or five lines of 64 bytes.
+    const double *b = grads + blockOffsetOfRow(r);
+    for (int e = 0; e < 30; e += 8)
+      prefetchLine<1>(b + e);
+    prefetchLine<1>(b + 29);
+  }
+}
+
+/// Asks for the rows of X that face i names, and with grads for the blocks
+/// its gradient terms go to, those not near any row of face i - 1;
+/// nothing past the last face. Whether it asked for any. Any entry may be
+/// unchecked: one that names no vertex stands for row 0.
+SOLIDPROPS_READ_AHEAD bool prefetchFace(const CornerMatrices &, std::ptrdiff_t,
+                                        double *) {
+  return false;
+}
+template <class Faces>
+SOLIDPROPS_READ_AHEAD bool prefetchFace(const IndexedCorners<Faces> &S,
+                                        std::ptrdiff_t i, double *grads) {
+  if (i >= S.F.rows())
+    return false;
+  const std::int32_t nv = S.X.rows;
+  bool asked = false;
+  for (std::ptrdiff_t k = 0; k < 3; ++k) {
+    const std::int32_t r = S.F.anyRow(i, k, nv);
+    bool near = false;
+    for (std::ptrdiff_t j = 0; j < 3 && i > 0; ++j) {
+      const std::int32_t d = r - S.F.anyRow(i - 1, j, nv);
+      near = near || (d <= kNearRows && d >= -kNearRows);
+    }
+    if (!near)
+      prefetchRow(S.X, r, grads);
+    asked = asked || !near;
+  }
+  return asked;
+}
+template <class Faces>
+SOLIDPROPS_READ_AHEAD bool prefetchFace(const ScreenedCorners<Faces> &S,
+                                        std::ptrdiff_t i, double *) {
+  return prefetchFace(S.corners, i, nullptr);
+}
+
+/// Where a pass reads ahead: at every kReadAheadSample-th face it looks
+/// ahead, and the faces up to the next look read ahead only if that look
+/// asked for a row. So an order that follows the faces costs one look in
+/// kReadAheadSample faces.
+constexpr std::ptrdiff_t kReadAheadSample = 64;
+inline bool isReadAheadSample(std::ptrdiff_t i) {
+  return i % kReadAheadSample == 0;
+}
+
 /// The running sums of the accurate summation: each sum with the sum of the
 /// rounding errors of its additions (formulas::twoSum).
 struct CompensatedMoments {

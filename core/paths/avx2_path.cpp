@@ -176,6 +176,77 @@ inline formulas::Corners<Quad> gatherQuad(const IndexedCorners<Faces> &S,
   return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
 }
 
+// Asks for the rows of faces i .. i + 3 (prefetchFace); whether it asked.
+template <class Source>
+SOLIDPROPS_READ_AHEAD bool prefetchQuad(const Source &S, std::ptrdiff_t i,
+                                        double *grads) {
+  bool asked = false;
+  for (std::ptrdiff_t l = 0; l < 4; ++l)
+    asked = prefetchFace(S, i + l, grads) || asked;
+  return asked;
+}
+
+// The rows of the extension's numbers t[0 .. 3], each less one: a number
+// that is not a vertex converts to INT32_MIN or to a row outside
+// 0 .. nv - 1, which the unsigned minimum takes to row nv - 1.
+inline __m128i anyQuadRows(const double *t, __m128i last) {
+  return _mm_min_epu32(
+      _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_loadu_pd(t)), _mm_set1_epi32(1)),
+      last);
+}
+
+// The same for the extension's numbers, four faces at a time.
+SOLIDPROPS_READ_AHEAD bool
+prefetchQuad(const IndexedCorners<OneBasedDoubleFaces> &S, std::ptrdiff_t i,
+             double *grads) {
+  const OneBasedDoubleFaces &F = S.F;
+  if (i + 4 > F.count || i == 0)
+    return prefetchQuad<IndexedCorners<OneBasedDoubleFaces>>(S, i, grads);
+  const ConstVertexList &X = S.X;
+  const __m128i last = _mm_set1_epi32(X.rows - 1);
+  __m128i rows[3], before[3];
+  for (std::ptrdiff_t k = 0; k < 3; ++k) {
+    const double *t = F.data + i + k * F.count;
+    rows[k] = anyQuadRows(t, last);
+    before[k] = anyQuadRows(t - 1, last);
+  }
+  const __m128i near = _mm_set1_epi32(kNearRows + 1);
+  bool asked = false;
+  for (std::ptrdiff_t k = 0; k < 3; ++k) {
+    __m128i close = _mm_setzero_si128();
+    for (std::ptrdiff_t j = 0; j < 3; ++j)
+      close = _mm_or_si128(
+          close, _mm_cmplt_epi32(
+                     _mm_abs_epi32(_mm_sub_epi32(rows[k], before[j])), near));
+    int far = 0xf & ~_mm_movemask_ps(_mm_castsi128_ps(close));
+    if (far == 0)
+      continue;
+    asked = true;
+    alignas(16) std::int32_t r[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(r), rows[k]);
+    for (; far != 0; far &= far - 1)
+      prefetchRow(X, r[__builtin_ctz(static_cast<unsigned>(far))], grads);
+  }
+  return asked;
+}
+
+template <class Faces>
+SOLIDPROPS_READ_AHEAD bool prefetchQuad(const ScreenedCorners<Faces> &S,
+                                        std::ptrdiff_t i, double *) {
+  return prefetchQuad(S.corners, i, nullptr);
+}
+
+// Reads ahead of the quad at row i (isReadAheadSample); reading says
+// whether the last look asked for a row.
+template <class Source>
+SOLIDPROPS_READ_AHEAD void readAhead(const Source &S, std::ptrdiff_t i,
+                                     double *grads, bool &reading) {
+  if (isReadAheadSample(i))
+    reading = prefetchQuad(S, i + kPrefetchFaces, grads);
+  else if (reading)
+    prefetchQuad(S, i + kPrefetchFaces, grads);
+}
+
 // Rows F - 1 of X, four at a time: the row of each checked number.
 inline void quadRows(const OneBasedDoubleFaces &F, std::ptrdiff_t i,
                      std::int32_t r[3][4]) {
@@ -436,9 +507,12 @@ struct Avx2Path {
   template <class Source, class Moments>
   static void sum(const Source &P, Moments &raw) {
     auto sums = sumsOf(raw);
+    bool reading = false;
     std::ptrdiff_t i = 0;
-    for (; i + 4 <= triangleCount(P); i += 4)
+    for (; i + 4 <= triangleCount(P); i += 4) {
+      readAhead(P, i, nullptr, reading);
       addQuadMoments(sums, loadQuad(P, i));
+    }
     raw = momentsOf(sums);
     sumTriangleRows(P, i, raw);
   }
@@ -454,8 +528,10 @@ struct Avx2Path {
       lo[a] = _mm256_set1_pd(screen.lo[a]);
       hi[a] = _mm256_set1_pd(screen.hi[a]);
     }
+    bool reading = false;
     std::ptrdiff_t i = 0;
     for (; i + 4 <= triangleCount(S); i += 4) {
+      readAhead(S, i, nullptr, reading);
       alignas(16) std::int32_t r[3][4];
       screenedQuadRows(S, i, r);
       Quad v[9];
@@ -491,8 +567,10 @@ struct Avx2Path {
     constexpr int kQuadsPerBatch = 8;
     Quad w[kQuadsPerBatch][10];
     int waiting = 0;
+    bool reading = false;
     std::ptrdiff_t i = 0;
     for (; i + 4 <= N; i += 4) {
+      readAhead(P, i, grads.data, reading);
       const formulas::Corners<Quad> p = loadQuad(P, i);
       const formulas::TriangleSums<Quad> s = formulas::sumTriangle(p);
       if (fitsExactDivision(p)) {

@@ -173,12 +173,27 @@ inline void storeBlocks(const Pair e[30], double *block) {
 #endif
 }
 
+// Reads ahead of the pair at row i (isReadAheadSample); reading says
+// whether the last look asked for a row.
+template <class Source>
+SOLIDPROPS_READ_AHEAD void readAhead(const Source &S, std::ptrdiff_t i,
+                                     double *grads, bool &reading) {
+  if (isReadAheadSample(i) || reading) {
+    const bool asked = prefetchFace(S, i + kPrefetchFaces, grads);
+    const bool askedNext = prefetchFace(S, i + kPrefetchFaces + 1, grads);
+    if (isReadAheadSample(i))
+      reading = asked || askedNext;
+  }
+}
+
 // The passes as the pipeline takes them.
 struct PortablePath {
   template <class Source, class Moments>
   static void sum(const Source &P, Moments &raw) {
+    bool reading = false;
     std::ptrdiff_t i = 0;
     for (; i + 2 <= triangleCount(P); i += 2) {
+      readAhead(P, i, nullptr, reading);
       Pair w[10];
       formulas::contributeMoments<formulas::TrueDivide>(
           formulas::sumTriangle(loadCorners(P, i)), w);
@@ -191,8 +206,10 @@ struct PortablePath {
   template <class Source, class Moments>
   static void accumulate(const Source &P, Moments &raw,
                          const ColumnMatrix &grads) {
+    bool reading = false;
     std::ptrdiff_t i = 0;
     for (; i + 2 <= triangleCount(P); i += 2) {
+      readAhead(P, i, grads.data, reading);
       const formulas::Corners<Pair> p = loadCorners(P, i);
       const formulas::TriangleSums<Pair> s = formulas::sumTriangle(p);
       Pair w[10], g[3][30];
