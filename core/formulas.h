@@ -298,15 +298,19 @@ SOLIDPROPS_FORMULA void differentiateTriangle(const Corners<F> &p,
 
 /// The finished Vol, Mx, My, Mz and the products of them that every
 /// conversion formula forms; computing them once per call gives the same
-/// bits as forming them in every formula.
-struct ConversionConstants {
-  double W, Mx, My, Mz;
-  double WW, W2x, W2y, W2z, xx, yy, zz;
+/// bits as forming them in every formula. C is double, or the dual numbers
+/// of the second-order passes (hessian_passes.h), whose tangents make the
+/// same formulas give the derivatives of the conversion itself.
+template <class C> struct BasicConversionConstants {
+  C W, Mx, My, Mz;
+  C WW, W2x, W2y, W2z, xx, yy, zz;
 };
+using ConversionConstants = BasicConversionConstants<double>;
 
-SOLIDPROPS_FORMULA ConversionConstants prepareConversion(double W, double Mx,
-                                                         double My, double Mz) {
-  ConversionConstants k;
+template <class C>
+SOLIDPROPS_FORMULA BasicConversionConstants<C> prepareConversion(C W, C Mx,
+                                                                 C My, C Mz) {
+  BasicConversionConstants<C> k;
   k.W = W;
   k.Mx = Mx;
   k.My = My;
@@ -322,9 +326,9 @@ SOLIDPROPS_FORMULA ConversionConstants prepareConversion(double W, double Mx,
 }
 
 // d(A / W) = (W dA - A dW) / W^2, by the quotient rule.
-template <class F>
-SOLIDPROPS_FORMULA F quotientDerivative(const ConversionConstants &k, double A,
-                                        F dA, F dW) {
+template <class C, class F>
+SOLIDPROPS_FORMULA F quotientDerivative(const BasicConversionConstants<C> &k,
+                                        C A, F dA, F dW) {
   return (k.W * dA - A * dW) / k.WW;
 }
 
@@ -332,11 +336,10 @@ SOLIDPROPS_FORMULA F quotientDerivative(const ConversionConstants &k, double A,
 //   = ((A^2 + B^2) dW - 2W A dA - 2W B dB + (dM1 + dM2) W^2) / W^2,
 // an axial moment of inertia about the centroid written in raw sums, with
 // AA = A A and W2A = (W 2) A.
-template <class F>
-SOLIDPROPS_FORMULA F axialInertiaDerivative(const ConversionConstants &k,
-                                            double AA, double BB, double W2A,
-                                            double W2B, F dM1, F dM2, F dA,
-                                            F dB, F dW) {
+template <class C, class F>
+SOLIDPROPS_FORMULA F
+axialInertiaDerivative(const BasicConversionConstants<C> &k, C AA, C BB, C W2A,
+                       C W2B, F dM1, F dM2, F dA, F dB, F dW) {
   F n = AA * dW;
   n = n + BB * dW;
   n = n - W2A * dA;
@@ -347,10 +350,9 @@ SOLIDPROPS_FORMULA F axialInertiaDerivative(const ConversionConstants &k,
 
 // d(A B / W - M) = ((B dA - W dM) W + (W dB - B dW) A) / W^2, an
 // off-diagonal inertia entry written in raw sums.
-template <class F>
-SOLIDPROPS_FORMULA F productInertiaDerivative(const ConversionConstants &k,
-                                              double A, double B, F dM, F dA,
-                                              F dB, F dW) {
+template <class C, class F>
+SOLIDPROPS_FORMULA F productInertiaDerivative(
+    const BasicConversionConstants<C> &k, C A, C B, F dM, F dA, F dB, F dW) {
   const F u1 = (B * dA - k.W * dM) * k.W;
   const F u2 = (k.W * dB - B * dW) * A;
   return (u1 + u2) / k.WW;
@@ -359,8 +361,9 @@ SOLIDPROPS_FORMULA F productInertiaDerivative(const ConversionConstants &k,
 /// Converts one coordinate column of a vertex block (ten raw-moment
 /// derivatives, RawMoments order) to mass-property derivatives in place;
 /// element 0, the volume row, is the same quantity before and after.
-template <class F>
-SOLIDPROPS_FORMULA void convertColumn(const ConversionConstants &k, F g[10]) {
+template <class C, class F>
+SOLIDPROPS_FORMULA void convertColumn(const BasicConversionConstants<C> &k,
+                                      F g[10]) {
   const F dVol = g[0], dMx = g[1], dMy = g[2], dMz = g[3];
   const F dMxx = g[4], dMyy = g[5], dMzz = g[6];
   const F dMxy = g[7], dMyz = g[8], dMxz = g[9];
@@ -379,8 +382,9 @@ SOLIDPROPS_FORMULA void convertColumn(const ConversionConstants &k, F g[10]) {
 }
 
 /// Converts the three coordinate columns of a vertex block in place.
-template <class F>
-SOLIDPROPS_FORMULA void convertBlock(const ConversionConstants &k, F g[30]) {
+template <class C, class F>
+SOLIDPROPS_FORMULA void convertBlock(const BasicConversionConstants<C> &k,
+                                     F g[30]) {
   convertColumn(k, g);
   convertColumn(k, g + 10);
   convertColumn(k, g + 20);

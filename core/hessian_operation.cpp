@@ -1,103 +1,84 @@
-// TEMPORARY STAND-IN, to be replaced by the exact implementation: central
-// differences of grads, so that front ends can be built against the
-// interface. It allocates, which the real operation will not.
+// The second-order operation: the checks and the reference point are the
+// plan's (mesh_operation.cpp); the passes are those of hessian_passes.h on
+// the dispatched path.
 #include "core/hessian_operation.h"
+#include "core/pipeline.h"
 
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wconversion"
-
-#include <cmath>
-#include <vector>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace solidprops {
 namespace {
 
-std::vector<double> gradsAt(const MeshPlan &plan, const double *W, double s) {
-  const MeshRequest &r = plan.request;
-  const std::int32_t nv = r.vertices.rows;
-  std::vector<double> X(3 * static_cast<std::size_t>(nv));
-  for (std::int32_t v = 0; v < nv; ++v)
-    for (int c = 0; c < 3; ++c) {
-      const double x =
-          r.vertices.data[v * r.vertices.rowStep + c * r.vertices.columnStep];
-      X[3 * v + c] = x + s * W[3 * v + c];
-    }
-  MeshRequest q = r;
-  q.vertices = rowMajorVertices(nv, X.data());
-  q.directions = {0, 3, nullptr};
-  q.hasOrigin = true;
-  for (int c = 0; c < 3; ++c)
-    q.origin[c] = plan.referencePoint[c];
-  q.checkClosure = false;
-  q.wanted = WantedResults::propsAndGradients;
-  std::vector<unsigned char> scratch(meshScratchSize(q) + 8);
-  const MeshPlan p = planMeshMassProperties(q, scratch.data());
-  std::vector<double> props(10), grads(30 * static_cast<std::size_t>(nv));
-  computeMeshMassProperties(
-      p, {{10, 1, props.data()}, {10, 3 * nv, grads.data()}, {0, 0, nullptr}},
-      scratch.data());
-  return grads;
+std::size_t blockBytes(std::int32_t nv) {
+  return 30 * static_cast<std::size_t>(nv) * sizeof(double);
 }
 
-void differences(const MeshPlan &plan, const double *W, double *hvp,
-                 double *curvatures) {
-  const std::int32_t nv = plan.request.vertices.rows;
-  const double h = 1e-5;
-  const std::vector<double> a = gradsAt(plan, W, h), b = gradsAt(plan, W, -h);
-  for (std::size_t k = 0; k < a.size(); ++k)
-    hvp[k] = (a[k] - b[k]) / (2 * h);
-  if (curvatures)
-    for (int q = 0; q < 10; ++q) {
-      double s = 0;
-      for (std::int32_t j = 0; j < 3 * nv; ++j)
-        s += hvp[q + 10 * j] * W[j];
-      curvatures[q] = s;
-    }
+std::size_t atLeast(std::size_t bytes, const MeshRequest &request) {
+  // The plan's scratch is dead once it returns.
+  const std::size_t plan = meshScratchSize(request);
+  return plan > bytes ? plan : bytes;
+}
+
+void runHessian(const MeshPlan &plan, const ConstColumnMatrix &W,
+                double *rawBlocks, const ColumnMatrix &hvp,
+                double *curvatures) {
+  const MeshRequest &request = plan.request;
+  const double *O = plan.referencePoint;
+  detail::dispatchedPasses().runHessian({request.vertices,
+                                         request.faces,
+                                         {O[0], O[1], O[2]},
+                                         W,
+                                         request.summation,
+                                         rawBlocks,
+                                         hvp,
+                                         curvatures});
 }
 
 } // namespace
 
 std::size_t meshHessianScratchSize(const MeshRequest &request) {
-  return meshScratchSize(request);
-}
-
-std::size_t meshDenseHessianScratchSize(const MeshRequest &request) {
-  return meshScratchSize(request);
+  return atLeast(blockBytes(request.vertices.rows), request);
 }
 
 void computeMeshHessianVectorProducts(const MeshPlan &plan,
-                                      const MeshHessianResults &out, void *) {
-  const MeshRequest &r = plan.request;
-  const std::int32_t nv = r.vertices.rows;
-  std::vector<double> W(3 * static_cast<std::size_t>(nv), 0.0);
-  if (r.directions.rows == nv)
-    for (std::int32_t v = 0; v < nv; ++v)
-      for (int c = 0; c < 3; ++c)
-        W[3 * v + c] = r.directions.data[v + c * nv];
-  std::vector<double> hvp(30 * static_cast<std::size_t>(nv));
-  double curv[10];
-  differences(plan, W.data(), hvp.data(), curv);
-  if (out.hvp.data)
-    for (std::size_t k = 0; k < hvp.size(); ++k)
-      out.hvp.data[k] = hvp[k];
-  if (out.curvatures.data)
-    for (int q = 0; q < 10; ++q)
-      out.curvatures.data[q] = curv[q];
+                                      const MeshHessianResults &out,
+                                      void *scratch) {
+  runHessian(plan, plan.request.directions, static_cast<double *>(scratch),
+             out.hvp, out.curvatures.data);
+}
+
+std::size_t meshDenseHessianScratchSize(const MeshRequest &request) {
+  const std::int32_t nv = request.vertices.rows;
+  // The raw blocks, one hvp and one unit direction field.
+  return atLeast(2 * blockBytes(nv) +
+                     3 * static_cast<std::size_t>(nv) * sizeof(double),
+                 request);
 }
 
 void computeMeshDenseHessians(const MeshPlan &plan, const ColumnMatrix &out,
-                              void *) {
-  const std::int32_t n = 3 * plan.request.vertices.rows;
-  std::vector<double> W(n, 0.0), hvp(10 * static_cast<std::size_t>(n));
-  for (std::int32_t k = 0; k < n; ++k) {
-    W[k] = 1.0;
-    differences(plan, W.data(), hvp.data(), nullptr);
-    W[k] = 0.0;
-    for (int q = 0; q < 10; ++q)
-      for (std::int32_t j = 0; j < n; ++j)
-        out.data[j + static_cast<std::size_t>(n) *
-                         (k + static_cast<std::size_t>(n) * q)] =
-            hvp[q + 10 * static_cast<std::size_t>(j)];
+                              void *scratch) {
+  const std::int32_t nv = plan.request.vertices.rows;
+  const std::size_t n = 3 * static_cast<std::size_t>(nv);
+  auto *rawBlocks = static_cast<double *>(scratch);
+  double *hvp = rawBlocks + 10 * n;
+  double *W = hvp + 10 * n;
+  std::memset(W, 0, n * sizeof(double));
+  // Column k of every Hessian is the product with the k-th unit vector, by
+  // the very call that a caller would make for it: the same bits.
+  for (std::size_t k = 0; k < n; ++k) {
+    // Coordinate c of vertex v is W's element (v, c), column-major.
+    const std::size_t at = k / 3 + (k % 3) * static_cast<std::size_t>(nv);
+    W[at] = 1.0;
+    runHessian(plan, {nv, 3, W}, rawBlocks,
+               {10, static_cast<std::int32_t>(n), hvp}, nullptr);
+    W[at] = 0.0;
+    for (std::size_t q = 0; q < 10; ++q) {
+      double *column = out.data + n * (k + n * q);
+      for (std::size_t j = 0; j < n; ++j)
+        column[j] = hvp[q + 10 * j];
+    }
   }
 }
 

@@ -352,6 +352,22 @@ template <class Path> void runMeshOn(const MeshRun &run) {
   });
 }
 
+/// A run of the second-order passes over a vertex and a face list of
+/// checked entries, along the directions W (nv x 3). With rawBlocks (30 nv
+/// doubles of scratch) and hvp's storage the triangle pass scatters the
+/// gradient terms and their tangents, and the vertex pass converts them into
+/// hvp; curvatures (10 doubles, or null) come from the sums alone.
+struct HessianRun {
+  ConstVertexList X;
+  ConstFaceList F;
+  double O[3];
+  ConstColumnMatrix W;
+  Summation summation;
+  double *rawBlocks;
+  ColumnMatrix hvp;
+  double *curvatures;
+};
+
 /// One evaluation path: the two runs, and for the tests and benchmarks
 /// that time them one by one, its passes over corner matrices (the triangle
 /// passes add to raw and grads without clearing).
@@ -365,6 +381,8 @@ struct PathPasses {
   void (*convertAndProject)(const RawMoments &raw, const ColumnMatrix &grads,
                             const ConstColumnMatrix &D,
                             const ColumnMatrix &dirDerivs);
+  /// The second-order run (hessian_passes.h), set by each path's file.
+  void (*runHessian)(const HessianRun &run);
 };
 
 template <class Path> constexpr PathPasses passesOf() {
@@ -373,7 +391,15 @@ template <class Path> constexpr PathPasses passesOf() {
           Path::template sum<CornerMatrices, RawMoments>,
           Path::template accumulate<CornerMatrices, RawMoments>,
           Path::convert,
-          Path::convertAndProject};
+          Path::convertAndProject,
+          nullptr};
+}
+
+/// passes with the second-order run set.
+constexpr PathPasses withHessianRun(PathPasses passes,
+                                    void (*runHessian)(const HessianRun &)) {
+  passes.runHessian = runHessian;
+  return passes;
 }
 
 extern const PathPasses kStraightforwardPasses;

@@ -20,6 +20,7 @@
 #include "core/paths/avx2_begin.h"
 
 #include "core/formulas.h"
+#include "core/hessian_passes.h"
 #include "core/paths/exact_division.h"
 
 namespace solidprops {
@@ -518,9 +519,31 @@ struct Avx2Path {
   }
 };
 
+// The second-order passes, four triangles or vertices per register. The
+// exact division needs the tangents in the guard's range too: each part of
+// a Jet is a polynomial of degree at most 5 in the coordinates and their
+// tangents, so the guard's argument holds for it as for the values.
+struct QuadLanes {
+  using Lane = Quad;
+  static constexpr int kLanes = 4;
+  template <class Fn>
+  static void divide(const formulas::Corners<second_order::Jet<Quad>> &p,
+                     Fn fn) {
+    const formulas::Corners<Quad> values = {
+        p.x1.v, p.y1.v, p.z1.v, p.x2.v, p.y2.v, p.z2.v, p.x3.v, p.y3.v, p.z3.v};
+    const formulas::Corners<Quad> tangents = {
+        p.x1.t, p.y1.t, p.z1.t, p.x2.t, p.y2.t, p.z2.t, p.x3.t, p.y3.t, p.z3.t};
+    if (fitsExactDivision(values) && fitsExactDivision(tangents))
+      fn(FmaDivide{});
+    else
+      fn(formulas::TrueDivide{});
+  }
+};
+
 } // namespace
 
-const PathPasses kAvx2Passes = passesOf<Avx2Path>();
+const PathPasses kAvx2Passes =
+    withHessianRun(passesOf<Avx2Path>(), second_order::runHessianOn<QuadLanes>);
 
 } // namespace detail
 

@@ -5,6 +5,7 @@
 // other in row order. A compiler without vector types gets the
 // straightforward path.
 #include "core/formulas.h"
+#include "core/hessian_passes.h"
 #include "core/pipeline.h"
 
 #include <cstddef>
@@ -250,14 +251,26 @@ struct PortablePath {
   }
 };
 
+// The second-order passes, two triangles or vertices per step.
+struct PairLanes {
+  using Lane = Pair;
+  static constexpr int kLanes = 2;
+  template <class P, class Fn> static void divide(const P &, Fn fn) {
+    fn(formulas::TrueDivide{});
+  }
+};
+
 #endif
 
 } // namespace
 
 #if defined(SOLIDPROPS_PAIR_LANES)
-const PathPasses kPortablePasses = passesOf<PortablePath>();
+const PathPasses kPortablePasses = withHessianRun(
+    passesOf<PortablePath>(), second_order::runHessianOn<PairLanes>);
 #else
-const PathPasses kPortablePasses = passesOf<StraightforwardPath>();
+const PathPasses kPortablePasses =
+    withHessianRun(passesOf<StraightforwardPath>(),
+                   second_order::runHessianOn<second_order::DoubleLanes>);
 #endif
 
 } // namespace detail

@@ -2,6 +2,7 @@
 // formulas at double. The vector paths give its bits and finish their
 // remainders with it.
 #include "core/formulas.h"
+#include "core/hessian_passes.h"
 #include "core/pipeline.h"
 
 #include <cstddef>
@@ -82,7 +83,9 @@ void projectVertexBlocks(const ConstColumnMatrix &grads,
   }
 }
 
-const PathPasses kStraightforwardPasses = passesOf<StraightforwardPath>();
+const PathPasses kStraightforwardPasses =
+    withHessianRun(passesOf<StraightforwardPath>(),
+                   second_order::runHessianOn<second_order::DoubleLanes>);
 
 } // namespace detail
 } // namespace solidprops

@@ -125,6 +125,20 @@ void computeMeshWith(EvaluationPath path, const ConstVertexList &X,
                           summation});
 }
 
+void computeMeshHessianWith(EvaluationPath path, const ConstVertexList &X,
+                            const ConstFaceList &F, const ConstColumnMatrix &W,
+                            const double O[3], Summation summation,
+                            double *rawBlocks, const MeshHessianResults &out) {
+  passesOf(path).runHessian({X,
+                             F,
+                             {O[0], O[1], O[2]},
+                             W,
+                             summation,
+                             rawBlocks,
+                             out.hvp,
+                             out.curvatures.data});
+}
+
 FaceListScreen computeScreenedMeshMassPropertiesOnlyWith(
     EvaluationPath path, const ConstVertexList &X, const ConstColumnMatrix &F,
     const double O[3], const ColumnMatrix &props, bool testEdges) {

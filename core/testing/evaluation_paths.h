@@ -5,6 +5,7 @@
 #ifndef SOLIDPROPS_CORE_EVALUATION_PATHS_H
 #define SOLIDPROPS_CORE_EVALUATION_PATHS_H
 
+#include "core/hessian_operation.h"
 #include "core/mass_properties.h"
 #include "core/pipeline.h"
 
@@ -81,6 +82,13 @@ void computeMeshWith(EvaluationPath path, const ConstVertexList &X,
                      const double O[3], WantedResults wanted,
                      const MeshResults &out,
                      Summation summation = Summation::sequential);
+/// The second-order run of computeMeshHessianVectorProducts over a face
+/// list of any numbering, checked entries, at the reference point O;
+/// rawBlocks is 30 nv doubles of scratch.
+void computeMeshHessianWith(EvaluationPath path, const ConstVertexList &X,
+                            const ConstFaceList &F, const ConstColumnMatrix &W,
+                            const double O[3], Summation summation,
+                            double *rawBlocks, const MeshHessianResults &out);
 /// The screened props pass over a face list of any numbering.
 FaceListScreen
 computeScreenedMeshWith(EvaluationPath path, const ConstVertexList &X,

@@ -130,6 +130,7 @@ Int evaluate(const Poly &p, const Int x[9]) {
 struct MomentPolys {
   Poly w[10];
   Poly dw[10][9];
+  Poly d2w[10][9][9];
 };
 
 MomentPolys buildMomentPolys() {
@@ -180,6 +181,9 @@ MomentPolys buildMomentPolys() {
     p.w[r] = times(q, n[fields[r].axis]);
     for (int v = 0; v < 9; ++v)
       p.dw[r][v] = derivative(p.w[r], v);
+    for (int v = 0; v < 9; ++v)
+      for (int u = 0; u < 9; ++u)
+        p.d2w[r][v][u] = derivative(p.dw[r][v], u);
   }
   return p;
 }
@@ -284,6 +288,90 @@ ExactMesh exactMesh(const CornerMatrices &c, int V) {
     }
   }
   return e;
+}
+
+namespace {
+
+// The second derivative by coordinates j and k of N / W, from the values,
+// first and second derivatives of N and W:
+//   N_jk / W - (N_j W_k + N_k W_j) / W^2 - N W_jk / W^2 + 2 N W_j W_k / W^3.
+struct Parts {
+  Rational f, dj, dk, djk;
+};
+
+Rational secondOfQuotient(const Parts &N, const Parts &W) {
+  const Rational W2 = W.f * W.f, W3 = W2 * W.f, two = makeRational(2);
+  return N.djk / W.f - (N.dj * W.dk + N.dk * W.dj) / W2 - N.f * W.djk / W2 +
+         two * N.f * W.dj * W.dk / W3;
+}
+
+// (A B)'s parts from A's and B's.
+Parts product(const Parts &A, const Parts &B) {
+  return {A.f * B.f, A.dj * B.f + A.f * B.dj, A.dk * B.f + A.f * B.dk,
+          A.djk * B.f + A.dj * B.dk + A.dk * B.dj + A.f * B.djk};
+}
+
+} // namespace
+
+std::vector<Rational> exactHessians(const CornerMatrices &c, int V) {
+  const MomentPolys &polys = momentPolys();
+  const int n = 3 * V;
+  const ExactMesh e = exactMesh(c, V);
+  // The raw Hessians, by triangle and pair of corners.
+  std::vector<Rational> rawH(static_cast<std::size_t>(10 * n * n));
+  for (int i = 0; i < c.N; ++i) {
+    Int x[9];
+    int col[9];
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 q = c.corner(i, k);
+      const int v = static_cast<int>(c.vertexNumber(i, k)) - 1;
+      for (int a = 0; a < 3; ++a) {
+        x[3 * k + a] = integerCoordinate(q[a]);
+        col[3 * k + a] = 3 * v + a;
+      }
+    }
+    for (int r = 0; r < 10; ++r) {
+      const Int d = static_cast<Int>(kRawDivisor[r]);
+      for (int a = 0; a < 9; ++a)
+        for (int b = 0; b < 9; ++b) {
+          Rational &h =
+              rawH[static_cast<std::size_t>((r * n + col[a]) * n + col[b])];
+          h = h + makeRational(evaluate(polys.d2w[r][a][b], x), d);
+        }
+    }
+  }
+  std::vector<Rational> H(static_cast<std::size_t>(10 * n * n));
+  for (int j = 0; j < n; ++j)
+    for (int k = 0; k < n; ++k) {
+      // Raw sum r's parts at (j, k); rawGrads is in the grads layout.
+      const auto raw = [&](int r) {
+        return Parts{e.raw[r], e.rawGrads[10 * j + r], e.rawGrads[10 * k + r],
+                     rawH[static_cast<std::size_t>((r * n + j) * n + k)]};
+      };
+      const Parts W = raw(0);
+      const auto quotient = [&](const Parts &N) {
+        return secondOfQuotient(N, W);
+      };
+      const auto square = [&](int r) {
+        return quotient(product(raw(r), raw(r)));
+      };
+      const auto pair = [&](int r, int s) {
+        return quotient(product(raw(r), raw(s)));
+      };
+      const Rational h[10] = {W.djk,
+                              quotient(raw(1)),
+                              quotient(raw(2)),
+                              quotient(raw(3)),
+                              raw(5).djk + raw(6).djk - square(2) - square(3),
+                              raw(4).djk + raw(6).djk - square(1) - square(3),
+                              raw(4).djk + raw(5).djk - square(1) - square(2),
+                              pair(1, 2) - raw(7).djk,
+                              pair(2, 3) - raw(8).djk,
+                              pair(3, 1) - raw(9).djk};
+      for (int q = 0; q < 10; ++q)
+        H[static_cast<std::size_t>((q * n + j) * n + k)] = h[q];
+    }
+  return H;
 }
 
 std::array<Rational, 10> exactProps(const std::array<Rational, 10> &raw) {

@@ -59,6 +59,14 @@ struct ExactMesh {
 
 ExactMesh exactMesh(const CornerMatrices &c, int V);
 
+/// The exact Hessians of the ten MassProperties of a surface whose corner
+/// coordinates are integers: second derivatives of each triangle's
+/// polynomial contributions, combined by the textbook second derivatives of
+/// the quotients of the props. Hessian q's entry (j, k), with column
+/// 3v + c for coordinate c of vertex v (0-based), is element
+/// (q * 3V + j) * 3V + k.
+std::vector<Rational> exactHessians(const CornerMatrices &c, int V);
+
 /// MassProperties of exact raw sums.
 std::array<Rational, 10> exactProps(const std::array<Rational, 10> &raw);
 
