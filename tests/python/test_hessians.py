@@ -119,6 +119,7 @@ def test_dense_columns_are_the_hvp_of_unit_vectors(summation):
     X, F = jittered_cube(11), CUBE_FACES
     H = sp.hessians(X, F, summation=summation)
     assert H.shape == (10, 24, 24) and H.dtype == np.float64
+    scale = np.abs(H).reshape(10, -1).max(axis=1)
     for k in range(24):
         e = np.zeros(24)
         e[k] = 1
@@ -127,7 +128,8 @@ def test_dense_columns_are_the_hvp_of_unit_vectors(summation):
         assert hvp.shape == (10, 8, 3) and curvatures.shape == (10,)
         assert hvp.reshape(10, 24).tobytes() == \
             np.ascontiguousarray(H[:, :, k]).tobytes()
-        assert np.array_equal(curvatures, H[:, k, k])
+        # e_k^T H_q e_k, formed by the core in its own grouping.
+        assert np.all(np.abs(curvatures - H[:, k, k]) <= 1e-13 * scale)
 
 
 @needs_exact_core
