@@ -9,7 +9,6 @@ import numpy as np
 import pytest
 
 import solidprops as sp
-from hessian_core import needs_exact_core
 from meshes import (CUBE_FACES, CUBE_VERTICES, TETRA_FACES, TETRA_VERTICES,
                     torus)
 
@@ -38,7 +37,6 @@ MESHES = {
 # ---------------------------------------------------------------------------
 # Values.
 
-@needs_exact_core
 @pytest.mark.parametrize("X, F, origin", MESHES.values(), ids=MESHES.keys())
 def test_hvp_is_the_central_difference_of_grads(X, F, origin):
     w = np.random.default_rng(6).standard_normal(X.shape)
@@ -71,7 +69,6 @@ def _triple_product_hessian(X, F):
     return H + H.T
 
 
-@needs_exact_core
 @pytest.mark.parametrize("X, F", [(TETRA_VERTICES, TETRA_FACES),
                                   (jittered_cube(7), CUBE_FACES)],
                          ids=["tetra", "cube"])
@@ -87,7 +84,6 @@ def test_volume_hessian_is_the_triple_products(X, F):
                                w.ravel() @ expected @ w.ravel(), rtol=1e-13)
 
 
-@needs_exact_core
 @pytest.mark.parametrize("X, F", [(jittered_cube(9), CUBE_FACES),
                                   torus(6, 4, jitter=0.1, seed=10)],
                          ids=["cube", "torus"])
@@ -132,7 +128,6 @@ def test_dense_columns_are_the_hvp_of_unit_vectors(summation):
         assert np.all(np.abs(curvatures - H[:, k, k]) <= 1e-13 * scale)
 
 
-@needs_exact_core
 def test_dense_hessians_are_symmetric_and_linear_in_w():
     X, F = torus(5, 4, jitter=0.1, seed=12)
     H = sp.hessians(X, F)

@@ -6,7 +6,6 @@ import numpy as np
 import pytest
 
 import solidprops as sp
-from hessian_core import needs_exact_core
 from meshes import CUBE_FACES, CUBE_VERTICES, torus
 
 torch = pytest.importorskip("torch", reason="needs PyTorch (python3-torch)")
@@ -155,7 +154,6 @@ def test_hessian_is_the_dense_hessian(q):
                           sp.hessians(X, CUBE_FACES)[q].T)
 
 
-@needs_exact_core
 def test_double_backward_is_central_differences_of_backward():
     x, F, tangent = _setting(seed=7)
     g = torch.linspace(-1, 2, 10, dtype=torch.float64)
