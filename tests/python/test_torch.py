@@ -129,6 +129,11 @@ SECOND_ROUTES = {
         lambda v: f(v)[4], x, t)[1], "tangent"),
     "vhp": (lambda f, x, t: torch.autograd.functional.vhp(
         lambda v: f(v)[4], x, t)[1], "tangent"),
+    # The double-vjp JVP, J u, differentiated by the vertices.
+    "jvp-then-grad": (lambda f, x, t: torch.autograd.grad(
+        torch.autograd.functional.jvp(lambda v: f(v)[4], x, t,
+                                      create_graph=True)[1], x)[0],
+        "tangent"),
 }
 
 
@@ -195,6 +200,14 @@ def test_third_derivatives_are_refused(route):
     with pytest.raises(NotImplementedError, match="third derivatives with "
                        "respect to the vertices are not available"):
         route(lambda v: mass_properties(v, F), x, tangent)
+
+
+def test_forward_mode_through_backward_is_refused():
+    import torch.autograd.forward_ad as fwAD
+    x, F, tangent = _setting()
+    with fwAD.dual_level(), pytest.raises(NotImplementedError):
+        props = mass_properties(fwAD.make_dual(x, tangent), F)
+        torch.autograd.grad(props[4], x, create_graph=True)
 
 
 def test_second_derivatives_in_the_incoming_gradient_need_no_third():
