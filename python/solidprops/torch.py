@@ -24,10 +24,10 @@ Second derivatives are therefore exact on every route: autograd.grad with
 create_graph=True then again, functional.hessian, hvp, vhp and
 gradgradcheck. Third derivatives with respect to the vertices are not
 available and raise NotImplementedError wherever they would be needed,
-never giving zeros. The core runs on the
-CPU in float64: vertices must be a real CPU tensor (complex and bool
-vertices raise the NumPy entry's TypeError); float32 is computed in
-float64 and its gradient returned as float32. An open surface warns once
+never giving zeros; so does forward mode through backward. The core runs
+on the CPU in float64: vertices must be a real CPU tensor (complex and
+bool vertices raise the NumPy entry's TypeError); float32 is computed in
+float64 and its gradients returned as float32. An open surface warns once
 a call (solidprops.OpenSurfaceWarning) unless check_closure=False.
 """
 
