@@ -8,6 +8,7 @@
 // The table takes, for every row, the least time of the repetitions.
 #include "bench/torus_mesh.h"
 #include "core/front_end_hooks.h"
+#include "core/hessian_operation.h"
 #include "core/mass_properties.h"
 #include "core/mesh_operation.h"
 #include "core/testing/evaluation_paths.h"
@@ -117,6 +118,21 @@ struct Fixture {
     const MeshPlan plan = planMeshMassProperties(request, scratch.data());
     computeMeshMassProperties(plan, {Props(), Grads(), DirDerivs()},
                               scratch.data());
+  }
+
+  /// The Hessian-vector products along D with their curvatures, as a
+  /// gateway runs them: plan, then the products.
+  std::vector<double> hvp, curvatures;
+  void hessianVectorProducts() {
+    const MeshRequest request = {Xv(),  columnMajorFaces(T()), D(), false, {},
+                                 false, WantedResults::all};
+    scratch.resize(meshHessianScratchSize(request));
+    hvp.resize(grads.size());
+    curvatures.resize(10);
+    const MeshPlan plan = planMeshMassProperties(request, scratch.data());
+    computeMeshHessianVectorProducts(
+        plan, {{10, 3 * m.V, hvp.data()}, {10, 1, curvatures.data()}},
+        scratch.data());
   }
 
   SurfaceClosure checkClosure(const std::vector<double> &F) {
@@ -257,6 +273,10 @@ void registerAll() {
             f.meshOperation(WantedResults::all, summation);
           }));
     }
+    // Beside the three results it differentiates once more.
+    add("hessian-vector product", timedAfter(n, vertexList, [](Fixture &f) {
+          f.hessianVectorProducts();
+        }));
     add("mesh: scan vertex list", timedAfter(n, vertexList, [](Fixture &f) {
           f.props[0] = scanVertexList(f.Xv()).centre[0];
         }));
@@ -401,15 +421,23 @@ private:
   static std::vector<std::string>
   orderedRows(const std::vector<std::string> &rows) {
     std::vector<std::string> ordered;
-    const char *const prefixes[] = {
-        "solidprops/",     "check vertex numbers",
-        "solidpropsMesh/", "mesh operation/",
-        "mesh: ",          "closure check",
-        "full/",           "1 result/",
-        "2 results/",      "0 clear/",
-        "1 triangles/",    "1 triangles, sums only/",
-        "2 convert/",      "2+3 convert and project/",
-        "3 project/",      "4 result/"};
+    const char *const prefixes[] = {"solidprops/",
+                                    "check vertex numbers",
+                                    "solidpropsMesh/",
+                                    "mesh operation/",
+                                    "hessian-vector product",
+                                    "mesh: ",
+                                    "closure check",
+                                    "full/",
+                                    "1 result/",
+                                    "2 results/",
+                                    "0 clear/",
+                                    "1 triangles/",
+                                    "1 triangles, sums only/",
+                                    "2 convert/",
+                                    "2+3 convert and project/",
+                                    "3 project/",
+                                    "4 result/"};
     for (const char *prefix : prefixes)
       for (const std::string &r : rows)
         if (r.rfind(prefix, 0) == 0)

@@ -1,26 +1,26 @@
 // The second-order passes: the formulas of formulas.h instantiated over
-// numbers that carry their derivatives along the direction field W, written
-// once over the lane type and the lane count of a path.
+// dual numbers that carry their derivatives along the direction field W,
+// written once over the lane type and the lane count of a path.
 //
-// A Dual (v, t) is a value and its derivative along W; a Jet (v, t, s) adds
-// the second derivative along W. Corner coordinates enter as (x, w, 0), w
-// being W's row of the corner's vertex. Then:
-//   - each triangle's contributions are Jets: their three parts summed over
-//     the triangles are the raw sums, their derivatives along W and their
-//     second derivatives along W;
+// A Dual (v, t) is a value and its derivative along W. Corner coordinates
+// enter as (x, w), w being W's row of the corner's vertex. Then:
+//   - each triangle's contributions are Duals: their parts summed over the
+//     triangles are the raw sums and their derivatives along W;
 //   - each gradient term is a Dual: its tangent is the term's derivative
 //     along W, so the raw blocks' tangents are the raw second derivatives
-//     applied to W;
+//     applied to W; and the tangents of a triangle's 90 terms, each times
+//     W's coordinate of its corner, sum to the second derivatives of its
+//     contributions along W;
 //   - the conversion, run over Duals whose constants carry the tangents of
 //     Vol, Mx, My and Mz, differentiates its quotients by the same rules:
 //     the tangent of a converted block is that vertex's block of hvp;
 //   - the curvatures are the tangents of the conversion of one column, the
 //     raw sums' derivatives along W with their second derivatives as
 //     tangents: the second derivative of props along W, with no block.
-// Every part of a Dual or Jet operation is a fixed sequence of double
-// operations, and the value part is exactly the double operation, so the
-// values are the bits of the first-order passes and every path, lane for
-// lane, gives the bits of the straightforward one.
+// Every part of a Dual operation is a fixed sequence of double operations,
+// and the value part is exactly the double operation, so the values are the
+// bits of the first-order passes and every path, lane for lane, gives the
+// bits of the straightforward one.
 //
 // Internal linkage on purpose, as for formulas.h: each path's file
 // instantiates its own copy, compiled for its own instruction set.
@@ -38,7 +38,9 @@ namespace solidprops {
 namespace {
 namespace second_order {
 
-template <class F> struct Dual { F v, t; };
+template <class F> struct Dual {
+  F v, t;
+};
 
 template <class A, class B>
 inline auto operator+(const Dual<A> &a, const Dual<B> &b)
@@ -69,24 +71,7 @@ template <class F> inline Dual<F> operator*(const Dual<F> &a, double c) {
   return {a.v * c, a.t * c};
 }
 
-template <class F> struct Jet { F v, t, s; };
-
-template <class F> inline Jet<F> operator+(const Jet<F> &a, const Jet<F> &b) {
-  return {a.v + b.v, a.t + b.t, a.s + b.s};
-}
-template <class F> inline Jet<F> operator-(const Jet<F> &a, const Jet<F> &b) {
-  return {a.v - b.v, a.t - b.t, a.s - b.s};
-}
-// (a b)'' = a'' b + 2 a' b' + a b''; the tangent as Dual's.
-template <class F> inline Jet<F> operator*(const Jet<F> &a, const Jet<F> &b) {
-  return {a.v * b.v, a.t * b.v + a.v * b.t,
-          (a.s * b.v + 2.0 * (a.t * b.t)) + a.v * b.s};
-}
-template <class F> inline Jet<F> operator*(double c, const Jet<F> &a) {
-  return {c * a.v, c * a.t, c * a.s};
-}
-
-/// A path's division by the constants, applied to every part.
+/// A path's division by the constants, applied to both parts.
 template <class Base> struct PartsDivide {
   template <class F> static Dual<F> by6(const Dual<F> &x) {
     return {Base::by6(x.v), Base::by6(x.t)};
@@ -100,18 +85,6 @@ template <class Base> struct PartsDivide {
   template <class F> static Dual<F> by120(const Dual<F> &x) {
     return {Base::by120(x.v), Base::by120(x.t)};
   }
-  template <class F> static Jet<F> by6(const Jet<F> &x) {
-    return {Base::by6(x.v), Base::by6(x.t), Base::by6(x.s)};
-  }
-  template <class F> static Jet<F> by24(const Jet<F> &x) {
-    return {Base::by24(x.v), Base::by24(x.t), Base::by24(x.s)};
-  }
-  template <class F> static Jet<F> by60(const Jet<F> &x) {
-    return {Base::by60(x.v), Base::by60(x.t), Base::by60(x.s)};
-  }
-  template <class F> static Jet<F> by120(const Jet<F> &x) {
-    return {Base::by120(x.v), Base::by120(x.t), Base::by120(x.s)};
-  }
 };
 
 // One lane of a path's register, or the double itself.
@@ -122,25 +95,29 @@ template <class F> inline void setLane(F &x, int l, double value) {
   x[l] = value;
 }
 
-template <class F> inline Dual<F> dualOf(const Jet<F> &a) { return {a.v, a.t}; }
-
+/// W's coordinate c of corner k, the tangent of that corner coordinate.
 template <class F>
-inline formulas::TriangleSums<Dual<F>>
-dualOf(const formulas::TriangleSums<Jet<F>> &s) {
-  return {dualOf(s.S1x),    dualOf(s.S2x),   dualOf(s.S2y),    dualOf(s.S2z),
-          dualOf(s.S3x),    dualOf(s.S3y),   dualOf(s.S3z),    dualOf(s.S21xy),
-          dualOf(s.S21yz),  dualOf(s.S21zx), dualOf(s.nxEdge), dualOf(s.nyEdge),
-          dualOf(s.nzEdge), dualOf(s.nx),    dualOf(s.ny),     dualOf(s.nz)};
+inline F directionOf(const formulas::Corners<Dual<F>> &p, int k, int c) {
+  const F t[9] = {p.x1.t, p.y1.t, p.z1.t, p.x2.t, p.y2.t,
+                  p.z2.t, p.x3.t, p.y3.t, p.z3.t};
+  return t[3 * k + c];
 }
 
+/// Adds the gradient term g, element E = 10 c + r of corner k's block, times
+/// W's coordinate c of the corner to second[r]. Summed over the 90 terms of
+/// a triangle, in the order c, then k, this is the second derivative of the
+/// triangle's contribution r along W.
 template <class F>
-inline formulas::Corners<Dual<F>> dualOf(const formulas::Corners<Jet<F>> &p) {
-  return {dualOf(p.x1), dualOf(p.y1), dualOf(p.z1), dualOf(p.x2), dualOf(p.y2),
-          dualOf(p.z2), dualOf(p.x3), dualOf(p.y3), dualOf(p.z3)};
+inline void projectTerm(const formulas::Corners<Dual<F>> &p, int k, int E,
+                        const Dual<F> &g, F second[10]) {
+  second[E % 10] = second[E % 10] + directionOf(p, k, E / 10) * g.t;
 }
 
-/// The running sums of the contributions' three parts.
-template <class Moments> struct JetMoments { Moments value, tangent, second; };
+/// The running sums of the contributions, their tangents and their second
+/// derivatives along W.
+template <class Moments> struct SecondOrderMoments {
+  Moments value, tangent, second;
+};
 
 inline void addTo(RawMoments &raw, const double w[10]) {
   formulas::addContribution(raw, w);
@@ -152,91 +129,125 @@ inline void addTo(detail::CompensatedMoments &sums, const double w[10]) {
 // The most lanes of a path, the room of the rows of a step.
 constexpr int kMaxLanes = 4;
 
-/// The corners of faces i .. i + L - 1 and W's rows of them as Jets, and
-/// the rows they come from.
-template <int L, class F, class Faces>
-inline formulas::Corners<Jet<F>>
-loadJetCorners(const detail::IndexedCorners<Faces> &S,
-               const ConstColumnMatrix &W, std::ptrdiff_t i,
-               std::ptrdiff_t rows[3][kMaxLanes]) {
-  const ConstVertexList &X = S.X;
-  Jet<F> c[9];
-  for (int k = 0; k < 3; ++k)
-    for (int l = 0; l < L; ++l)
-      rows[k][l] = S.F.row(i + l, k);
-  for (int k = 0; k < 3; ++k)
-    for (int a = 0; a < 3; ++a) {
-      F x{}, w{};
-      for (int l = 0; l < L; ++l) {
-        const std::ptrdiff_t r = rows[k][l];
-        const double p = X.data[r * X.rowStep + a * X.columnStep];
-        setLane(x, l, S.shift ? p - S.O[a] : p);
-        setLane(w, l, W.data[r + a * W.rows]);
-      }
-      c[3 * k + a] = {x, w, F{}};
-    }
-  return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
-}
-
-/// Adds the contributions of L triangles, and with value (raw blocks) their
-/// gradient terms and with tangent the terms' tangents, one triangle after
-/// the other in row order and, within a triangle, corner by corner.
-template <int L, class Divide, class F, class Moments>
-inline void addJetTriangles(const formulas::Corners<Jet<F>> &p,
-                            const std::ptrdiff_t rows[3][kMaxLanes],
-                            JetMoments<Moments> &sums, double *value,
-                            double *tangent) {
-  using D = PartsDivide<Divide>;
-  const formulas::TriangleSums<Jet<F>> s = formulas::sumTriangle(p);
-  Jet<F> w[10];
-  formulas::contributeMoments<D>(s, w);
-  if (value != nullptr) {
-    const formulas::TriangleSums<Dual<F>> ds = dualOf(s);
-    const formulas::Corners<Dual<F>> dp = dualOf(p);
-    Dual<F> g[3][30];
-    formulas::differentiateTriangle<D>(dp, ds, g[0], g[1], g[2]);
-    for (int l = 0; l < L; ++l)
-      for (int k = 0; k < 3; ++k) {
-        double *bv = value + detail::blockOffsetOfRow(rows[k][l]);
-        double *bt = tangent + detail::blockOffsetOfRow(rows[k][l]);
-        for (int j = 0; j < 30; ++j) {
-          bv[j] = bv[j] + laneOf(g[k][j].v, l);
-          bt[j] = bt[j] + laneOf(g[k][j].t, l);
+/// The lane moves of a path that has no faster ones: one element at a time.
+template <int L> struct ElementMoves {
+  /// The corners of faces i .. i + L - 1 with W's rows of them as
+  /// tangents, and the rows they come from.
+  template <class F, class Faces>
+  static formulas::Corners<Dual<F>>
+  load(const detail::IndexedCorners<Faces> &S, const ConstColumnMatrix &W,
+       std::ptrdiff_t i, std::ptrdiff_t rows[3][kMaxLanes]) {
+    const ConstVertexList &X = S.X;
+    Dual<F> c[9];
+    for (int k = 0; k < 3; ++k)
+      for (int l = 0; l < L; ++l)
+        rows[k][l] = S.F.row(i + l, k);
+    for (int k = 0; k < 3; ++k)
+      for (int a = 0; a < 3; ++a) {
+        F x{}, w{};
+        for (int l = 0; l < L; ++l) {
+          const std::ptrdiff_t r = rows[k][l];
+          const double q = X.data[r * X.rowStep + a * X.columnStep];
+          setLane(x, l, S.shift ? q - S.O[a] : q);
+          setLane(w, l, W.data[r + a * W.rows]);
         }
+        c[3 * k + a] = {x, w};
       }
+    return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
   }
-  for (int l = 0; l < L; ++l) {
-    double wv[10], wt[10], ws[10];
-    for (int r = 0; r < 10; ++r) {
-      wv[r] = laneOf(w[r].v, l);
-      wt[r] = laneOf(w[r].t, l);
-      ws[r] = laneOf(w[r].s, l);
-    }
-    addTo(sums.value, wv);
-    addTo(sums.tangent, wt);
-    addTo(sums.second, ws);
-  }
-}
 
-/// Converts the blocks of vertices v .. v + L - 1: value holds their raw
-/// blocks, tangent their tangents, which become hvp's blocks.
-template <int L, class F>
-inline void
-convertJetBlocks(const formulas::BasicConversionConstants<Dual<double>> &k,
-                 const double *value, double *tangent, std::ptrdiff_t v) {
-  Dual<F> e[30];
-  for (int j = 0; j < 30; ++j) {
-    F a{}, b{};
-    for (int l = 0; l < L; ++l) {
-      setLane(a, l, value[30 * (v + l) + j]);
-      setLane(b, l, tangent[30 * (v + l) + j]);
-    }
-    e[j] = {a, b};
+  /// The 90 gradient terms of L triangles: with value (raw blocks) added to
+  /// them and their tangents to tangent, one triangle after the other in row
+  /// order and, within a triangle, corner by corner (each element sees its
+  /// additions in that order, which is all that shared vertices and rows
+  /// such as (2, 2, 5) can observe); and projected on W into second.
+  template <class Divide, class F>
+  static void scatter(const formulas::Corners<Dual<F>> &p,
+                      const formulas::TriangleSums<Dual<F>> &s,
+                      const std::ptrdiff_t rows[3][kMaxLanes], double *value,
+                      double *tangent, F second[10]) {
+    Dual<F> g[3][30];
+    formulas::differentiateTriangle<PartsDivide<Divide>>(p, s, g[0], g[1],
+                                                         g[2]);
+    if (value != nullptr)
+      for (int l = 0; l < L; ++l)
+        for (int k = 0; k < 3; ++k) {
+          double *bv = value + detail::blockOffsetOfRow(rows[k][l]);
+          double *bt = tangent + detail::blockOffsetOfRow(rows[k][l]);
+          for (int j = 0; j < 30; ++j) {
+            bv[j] = bv[j] + laneOf(g[k][j].v, l);
+            bt[j] = bt[j] + laneOf(g[k][j].t, l);
+          }
+        }
+    for (int E = 0; E < 30; ++E)
+      for (int k = 0; k < 3; ++k)
+        projectTerm(p, k, E, g[k][E], second);
   }
-  formulas::convertBlock(k, e);
-  for (int l = 0; l < L; ++l)
-    for (int j = 0; j < 30; ++j)
-      tangent[30 * (v + l) + j] = laneOf(e[j].t, l);
+
+  /// Adds the three parts of the contributions of L triangles to their
+  /// sums, one triangle after the other.
+  template <class F, class Moments>
+  static void add(SecondOrderMoments<Moments> &sums, const Dual<F> w[10],
+                  const F second[10]) {
+    for (int l = 0; l < L; ++l) {
+      double wv[10], wt[10], ws[10];
+      for (int r = 0; r < 10; ++r) {
+        wv[r] = laneOf(w[r].v, l);
+        wt[r] = laneOf(w[r].t, l);
+        ws[r] = laneOf(second[r], l);
+      }
+      addTo(sums.value, wv);
+      addTo(sums.tangent, wt);
+      addTo(sums.second, ws);
+    }
+  }
+
+  /// Converts the blocks of vertices v .. v + L - 1: value holds their raw
+  /// blocks, tangent their tangents, which become hvp's blocks.
+  template <class F>
+  static void
+  convert(const formulas::BasicConversionConstants<Dual<double>> &k,
+          const double *value, double *tangent, std::ptrdiff_t v) {
+    Dual<F> e[30];
+    for (int j = 0; j < 30; ++j) {
+      F a{}, b{};
+      for (int l = 0; l < L; ++l) {
+        setLane(a, l, value[30 * (v + l) + j]);
+        setLane(b, l, tangent[30 * (v + l) + j]);
+      }
+      e[j] = {a, b};
+    }
+    formulas::convertBlock(k, e);
+    for (int l = 0; l < L; ++l)
+      for (int j = 0; j < 30; ++j)
+        tangent[30 * (v + l) + j] = laneOf(e[j].t, l);
+  }
+};
+
+/// One lane of doubles, the hardware division.
+struct DoubleLanes : ElementMoves<1> {
+  using Lane = double;
+  static constexpr int kLanes = 1;
+  template <class P, class Fn> static void divide(const P &, Fn fn) {
+    fn(formulas::TrueDivide{});
+  }
+};
+
+/// The contributions of L triangles added to the sums, and the gradient
+/// terms scattered and projected (Lanes::scatter).
+template <class Lanes, class Divide, class F, class Moments>
+inline void addDualTriangles(const formulas::Corners<Dual<F>> &p,
+                             const std::ptrdiff_t rows[3][kMaxLanes],
+                             SecondOrderMoments<Moments> &sums, double *value,
+                             double *tangent) {
+  const formulas::TriangleSums<Dual<F>> s = formulas::sumTriangle(p);
+  Dual<F> w[10];
+  formulas::contributeMoments<PartsDivide<Divide>>(s, w);
+  F second[10];
+  for (F &x : second)
+    x = F{};
+  Lanes::template scatter<Divide>(p, s, rows, value, tangent, second);
+  Lanes::add(sums, w, second);
 }
 
 inline double element(const RawMoments &m, int r) {
@@ -245,12 +256,14 @@ inline double element(const RawMoments &m, int r) {
   return e[r];
 }
 
-/// The whole second-order run on a path whose registers hold L lanes of
-/// type F. Lanes::divide(p, fn) calls fn with the division that the path
-/// may use on corners p (and their tangents), as an empty object.
+/// The whole second-order run on a path whose registers hold Lanes::kLanes
+/// lanes of type Lanes::Lane. Lanes::divide(p, fn) calls fn with the
+/// division that the path may use on corners p (and their tangents), as an
+/// empty object; Lanes::load, scatter, add and convert move the lanes as
+/// ElementMoves does.
 template <class Lanes, class Moments, class Faces>
-void runJets(const detail::HessianRun &run,
-             const detail::IndexedCorners<Faces> &S) {
+void runDuals(const detail::HessianRun &run,
+              const detail::IndexedCorners<Faces> &S) {
   using F = typename Lanes::Lane;
   constexpr int L = Lanes::kLanes;
   static_assert(L <= kMaxLanes, "a step has room for kMaxLanes rows");
@@ -261,23 +274,25 @@ void runJets(const detail::HessianRun &run,
     detail::clearMatrix({10, run.hvp.cols, value});
     detail::clearMatrix(run.hvp);
   }
-  JetMoments<Moments> sums;
+  SecondOrderMoments<Moments> sums;
   detail::clearMoments(sums.value);
   detail::clearMoments(sums.tangent);
   detail::clearMoments(sums.second);
   std::ptrdiff_t i = 0;
   for (; i + L <= N; i += L) {
     std::ptrdiff_t rows[3][kMaxLanes];
-    const formulas::Corners<Jet<F>> p = loadJetCorners<L, F>(S, run.W, i, rows);
+    const formulas::Corners<Dual<F>> p =
+        Lanes::template load<F>(S, run.W, i, rows);
     Lanes::divide(p, [&](auto divide) {
-      addJetTriangles<L, decltype(divide)>(p, rows, sums, value, tangent);
+      addDualTriangles<Lanes, decltype(divide)>(p, rows, sums, value, tangent);
     });
   }
   for (; i < N; ++i) {
     std::ptrdiff_t rows[3][kMaxLanes];
-    const formulas::Corners<Jet<double>> p =
-        loadJetCorners<1, double>(S, run.W, i, rows);
-    addJetTriangles<1, formulas::TrueDivide>(p, rows, sums, value, tangent);
+    const formulas::Corners<Dual<double>> p =
+        DoubleLanes::load<double>(S, run.W, i, rows);
+    addDualTriangles<DoubleLanes, formulas::TrueDivide>(p, rows, sums, value,
+                                                        tangent);
   }
   const RawMoments v = detail::finishedMoments(sums.value);
   const RawMoments t = detail::finishedMoments(sums.tangent);
@@ -289,11 +304,12 @@ void runJets(const detail::HessianRun &run,
   if (value != nullptr) {
     std::ptrdiff_t u = 0;
     for (; u + L <= nv; u += L)
-      convertJetBlocks<L, F>(k, value, tangent, u);
+      Lanes::template convert<F>(k, value, tangent, u);
     for (; u < nv; ++u)
-      convertJetBlocks<1, double>(k, value, tangent, u);
+      DoubleLanes::convert<double>(k, value, tangent, u);
   }
   if (run.curvatures != nullptr) {
+    // The conversion's derivative of the sums' derivatives along W.
     Dual<double> c[10];
     for (int r = 0; r < 10; ++r)
       c[r] = {element(t, r), element(s, r)};
@@ -307,20 +323,11 @@ template <class Lanes> void runHessianOn(const detail::HessianRun &run) {
   detail::withFaces(run.F, [&](const auto &faces) {
     const auto S = detail::meshCornersOf(run.X, faces, run.O);
     if (run.summation == Summation::accurate)
-      runJets<Lanes, detail::CompensatedMoments>(run, S);
+      runDuals<Lanes, detail::CompensatedMoments>(run, S);
     else
-      runJets<Lanes, RawMoments>(run, S);
+      runDuals<Lanes, RawMoments>(run, S);
   });
 }
-
-/// One lane of doubles, the hardware division.
-struct DoubleLanes {
-  using Lane = double;
-  static constexpr int kLanes = 1;
-  template <class P, class Fn> static void divide(const P &, Fn fn) {
-    fn(formulas::TrueDivide{});
-  }
-};
 
 } // namespace second_order
 } // namespace

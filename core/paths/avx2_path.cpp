@@ -304,15 +304,10 @@ inline void addPair(double *e, __m128d g) {
 // These two must be inlined into the triangle loop, whose register arrays
 // they work on: with both corner sources instantiated in this file GCC's
 // budget for the unit's growth left them out of line, 3-4 % slower.
-template <class Divide, int m>
+template <int m>
 __attribute__((always_inline)) inline void
-addQuadTerms(const formulas::TriangleSums<Quad> &s,
-             const formulas::CornerView<Quad> corner[3],
-             double *const block[4][3]) {
+addQuadBlockTerms(Quad t[3][4], double *const block[4][3]) {
   constexpr int count = m + 4 <= 30 ? 4 : 2;
-  Quad t[3][4];
-  for (int k = 0; k < 3; ++k)
-    formulas::cornerTerms<Divide, m, count>(s, corner[k], t[k]);
   if constexpr (count == 4) {
     for (int k = 0; k < 3; ++k)
       transpose(t[k][0], t[k][1], t[k][2], t[k][3]);
@@ -327,6 +322,47 @@ addQuadTerms(const formulas::TriangleSums<Quad> &s,
       for (int k = 0; k < 3; ++k)
         addPair(block[l][k] + m, q[k][l]);
   }
+}
+
+template <class Divide, int m>
+__attribute__((always_inline)) inline void
+addQuadTerms(const formulas::TriangleSums<Quad> &s,
+             const formulas::CornerView<Quad> corner[3],
+             double *const block[4][3]) {
+  constexpr int count = m + 4 <= 30 ? 4 : 2;
+  Quad t[3][4];
+  for (int k = 0; k < 3; ++k)
+    formulas::cornerTerms<Divide, m, count>(s, corner[k], t[k]);
+  addQuadBlockTerms<m>(t, block);
+}
+
+// The same for the Duals of the second-order passes: the values go to the
+// raw blocks, the tangents to theirs (with value), and the tangents times
+// W's coordinate of their corner to second, in the order of projectTerm.
+template <class Divide, int m>
+__attribute__((always_inline)) inline void addDualQuadTerms(
+    const formulas::Corners<second_order::Dual<Quad>> &p,
+    const formulas::TriangleSums<second_order::Dual<Quad>> &s,
+    const formulas::CornerView<second_order::Dual<Quad>> corner[3],
+    double *const value[4][3], double *const tangent[4][3], Quad second[10]) {
+  constexpr int count = m + 4 <= 30 ? 4 : 2;
+  second_order::Dual<Quad> t[3][4];
+  for (int k = 0; k < 3; ++k)
+    formulas::cornerTerms<second_order::PartsDivide<Divide>, m, count>(
+        s, corner[k], t[k]);
+  for (int j = 0; j < count; ++j)
+    for (int k = 0; k < 3; ++k)
+      second_order::projectTerm(p, k, m + j, t[k][j], second);
+  if (value == nullptr)
+    return;
+  Quad v[3][4], w[3][4];
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 4; ++j) {
+      v[k][j] = t[k][j].v;
+      w[k][j] = t[k][j].t;
+    }
+  addQuadBlockTerms<m>(v, value);
+  addQuadBlockTerms<m>(w, tangent);
 }
 
 // Adds the 90 gradient terms of each of the four triangles to the blocks of
@@ -519,24 +555,123 @@ struct Avx2Path {
   }
 };
 
-// The second-order passes, four triangles or vertices per register. The
-// exact division needs the tangents in the guard's range too: each part of
-// a Jet is a polynomial of degree at most 5 in the coordinates and their
-// tangents, so the guard's argument holds for it as for the values.
+// The second-order passes, four triangles or vertices per register, moving
+// lanes as the first-order passes do. The exact division needs the
+// tangents in the guard's range too: each part of a Dual is a polynomial of
+// degree at most 5 in the coordinates and their tangents, so the guard's
+// argument holds for it as for the values.
 struct QuadLanes {
   using Lane = Quad;
   static constexpr int kLanes = 4;
+  using Dual = second_order::Dual<Quad>;
+
   template <class Fn>
-  static void divide(const formulas::Corners<second_order::Jet<Quad>> &p,
-                     Fn fn) {
-    const formulas::Corners<Quad> values = {
-        p.x1.v, p.y1.v, p.z1.v, p.x2.v, p.y2.v, p.z2.v, p.x3.v, p.y3.v, p.z3.v};
-    const formulas::Corners<Quad> tangents = {
-        p.x1.t, p.y1.t, p.z1.t, p.x2.t, p.y2.t, p.z2.t, p.x3.t, p.y3.t, p.z3.t};
+  static void divide(const formulas::Corners<Dual> &p, Fn fn) {
+    const formulas::Corners<Quad> values = {p.x1.v, p.y1.v, p.z1.v,
+                                            p.x2.v, p.y2.v, p.z2.v,
+                                            p.x3.v, p.y3.v, p.z3.v};
+    const formulas::Corners<Quad> tangents = {p.x1.t, p.y1.t, p.z1.t,
+                                              p.x2.t, p.y2.t, p.z2.t,
+                                              p.x3.t, p.y3.t, p.z3.t};
     if (fitsExactDivision(values) && fitsExactDivision(tangents))
       fn(FmaDivide{});
     else
       fn(formulas::TrueDivide{});
+  }
+
+  template <class F, class Faces>
+  static formulas::Corners<Dual>
+  load(const IndexedCorners<Faces> &S, const ConstColumnMatrix &W,
+       std::ptrdiff_t i, std::ptrdiff_t rows[3][second_order::kMaxLanes]) {
+    alignas(16) std::int32_t r[3][4];
+    quadRows(S.F, i, r);
+    Quad v[9];
+    const formulas::Corners<Quad> x = gatherQuad(S, r, v);
+    Quad w[9];
+    for (int k = 0; k < 3; ++k) {
+      for (int l = 0; l < 4; ++l)
+        rows[k][l] = r[k][l];
+      for (int a = 0; a < 3; ++a)
+        w[3 * k + a] = gatherColumn(W.data + a * W.rows, r[k]);
+    }
+    return {{x.x1, w[0]}, {x.y1, w[1]}, {x.z1, w[2]},
+            {x.x2, w[3]}, {x.y2, w[4]}, {x.z2, w[5]},
+            {x.x3, w[6]}, {x.y3, w[7]}, {x.z3, w[8]}};
+  }
+
+  template <class Divide>
+  static void scatter(const formulas::Corners<Dual> &p,
+                      const formulas::TriangleSums<Dual> &s,
+                      const std::ptrdiff_t rows[3][second_order::kMaxLanes],
+                      double *value, double *tangent, Quad second[10]) {
+    double *bv[4][3], *bt[4][3];
+    for (int l = 0; l < 4; ++l)
+      for (int k = 0; k < 3; ++k) {
+        bv[l][k] = value + blockOffsetOfRow(rows[k][l]);
+        bt[l][k] = tangent + blockOffsetOfRow(rows[k][l]);
+      }
+    double *const(*v)[3] = value != nullptr ? bv : nullptr;
+    const formulas::CornerView<Dual> corner[3] = {formulas::cornerView(p, 0),
+                                                  formulas::cornerView(p, 1),
+                                                  formulas::cornerView(p, 2)};
+    addDualQuadTerms<Divide, 0>(p, s, corner, v, bt, second);
+    addDualQuadTerms<Divide, 4>(p, s, corner, v, bt, second);
+    addDualQuadTerms<Divide, 8>(p, s, corner, v, bt, second);
+    addDualQuadTerms<Divide, 12>(p, s, corner, v, bt, second);
+    addDualQuadTerms<Divide, 16>(p, s, corner, v, bt, second);
+    addDualQuadTerms<Divide, 20>(p, s, corner, v, bt, second);
+    addDualQuadTerms<Divide, 24>(p, s, corner, v, bt, second);
+    addDualQuadTerms<Divide, 28>(p, s, corner, v, bt, second);
+  }
+
+  // Each part's sums as the first-order passes add theirs.
+  template <class Moments>
+  static void addPart(Moments &sums, const Quad w[10]) {
+    auto registers = sumsOf(sums);
+    addContributions(registers, w);
+    sums = momentsOf(registers);
+  }
+  template <class Moments>
+  static void add(second_order::SecondOrderMoments<Moments> &sums,
+                  const Dual w[10], const Quad second[10]) {
+    Quad v[10], t[10];
+    for (int r = 0; r < 10; ++r) {
+      v[r] = w[r].v;
+      t[r] = w[r].t;
+    }
+    addPart(sums.value, v);
+    addPart(sums.tangent, t);
+    addPart(sums.second, second);
+  }
+
+  // Four blocks of 30 as lanes, as Avx2Path::convertAll loads them.
+  static void loadBlocks(const double *b0, Quad e[30]) {
+    const double *b1 = b0 + 30, *b2 = b0 + 60, *b3 = b0 + 90;
+    for (int m = 0; m < 28; m += 4) {
+      e[m] = _mm256_loadu_pd(b0 + m);
+      e[m + 1] = _mm256_loadu_pd(b1 + m);
+      e[m + 2] = _mm256_loadu_pd(b2 + m);
+      e[m + 3] = _mm256_loadu_pd(b3 + m);
+      transpose(e[m], e[m + 1], e[m + 2], e[m + 3]);
+    }
+    unpairBlocks(b0 + 28, b1 + 28, b2 + 28, b3 + 28, e[28], e[29]);
+  }
+
+  template <class F>
+  static void
+  convert(const formulas::BasicConversionConstants<second_order::Dual<double>>
+              &k,
+          const double *value, double *tangent, std::ptrdiff_t v) {
+    Quad a[30], b[30];
+    loadBlocks(value + 30 * v, a);
+    loadBlocks(tangent + 30 * v, b);
+    Dual e[30];
+    for (int j = 0; j < 30; ++j)
+      e[j] = {a[j], b[j]};
+    formulas::convertBlock(k, e);
+    for (int j = 0; j < 30; ++j)
+      b[j] = e[j].t;
+    storeRows<30>(b, tangent + 30 * v);
   }
 };
 

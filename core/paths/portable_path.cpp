@@ -252,7 +252,7 @@ struct PortablePath {
 };
 
 // The second-order passes, two triangles or vertices per step.
-struct PairLanes {
+struct PairLanes : second_order::ElementMoves<2> {
   using Lane = Pair;
   static constexpr int kLanes = 2;
   template <class P, class Fn> static void divide(const P &, Fn fn) {
