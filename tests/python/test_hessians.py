@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import solidprops as sp
+from exact_jets import Jet, exact_props
 from meshes import (CUBE_FACES, CUBE_VERTICES, TETRA_FACES, TETRA_VERTICES,
                     torus)
 
@@ -52,6 +53,31 @@ def test_hvp_is_the_central_difference_of_grads(X, F, origin):
           ) / (12 * h)
     assert_rows_close(hvp, fd, 1e-9)
     assert_rows_close(curvatures, np.einsum("qvc,vc->q", fd, w), 1e-9)
+
+
+def _exact_products(X, F, u, w):
+    """u^T H_q w for every q, in Fractions, for integer X, u and w."""
+    P = [[Jet(int(x), int(a), int(b)) for x, a, b in zip(*rows)]
+         for rows in zip(X, u, w)]
+    return np.array([float(q.c) for q in exact_props(P, F)])
+
+
+@pytest.mark.parametrize("offset", [0, 10 ** 3])
+def test_integer_meshes_agree_with_exact_arithmetic(offset):
+    rng = np.random.default_rng(16)
+    X = CUBE_VERTICES * 4 + rng.integers(-1, 2, (8, 3)) + offset
+    w = rng.integers(-3, 4, X.shape).astype(float)
+    hvp, curvatures = sp.hessian_vector_product(X, CUBE_FACES, w)
+    exact = np.stack([_exact_products(X, CUBE_FACES, u.reshape(8, 3), w)
+                      for u in np.eye(24)], axis=1)
+    # Per row: its own size, or for the inertia that of its largest row.
+    scale = np.abs(exact).max(axis=1)
+    scale[4:] = scale[4:].max()
+    error = np.abs(hvp.reshape(10, 24) - exact).max(axis=1)
+    assert np.all(error <= 1e-13 * scale), error / scale
+    exact_curvatures = _exact_products(X, CUBE_FACES, w, w)
+    assert np.all(np.abs(curvatures - exact_curvatures) <=
+                  1e-13 * np.abs(w).sum() * scale)
 
 
 def _triple_product_hessian(X, F):
@@ -136,6 +162,17 @@ def test_dense_hessians_are_symmetric_and_linear_in_w():
     hvp, curvatures = sp.hessian_vector_product(X, F, w)
     assert_rows_close(hvp, H @ w.ravel(), 1e-13)
     assert_rows_close(curvatures, H @ w.ravel() @ w.ravel(), 1e-13)
+
+
+def test_empty_meshes():
+    X, F = np.zeros((0, 3)), np.zeros((0, 3), int)
+    hvp, curvatures = sp.hessian_vector_product(X, F, X)
+    assert hvp.shape == (10, 0, 3) and curvatures.shape == (10,)
+    assert sp.hessians(X, F).shape == (10, 0, 0)
+    # Unused vertices without faces: every second derivative of a zero
+    # volume, as its first ones, by IEEE rules.
+    hvp, curvatures = sp.hessian_vector_product(np.eye(3), F, np.eye(3))
+    assert curvatures[0] == 0 and np.isnan(curvatures[1:]).all()
 
 
 def test_the_layouts_of_every_argument_give_the_same_bits():
