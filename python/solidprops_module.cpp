@@ -410,19 +410,27 @@ struct MeshArguments {
   std::int32_t nv;
 };
 
+/// What a mesh form does with its directions.
+enum class DirectionUse { unread, readIfGiven, required };
+
 /// Every dtype, shape and count check of the mesh form, in the gateways'
-/// order, and the request; the directions (named `directionsName` in
-/// messages) are read only when `readDirections`.
+/// order, and the request; the directions are named `directionsName` in
+/// messages.
 MeshArguments meshArguments(const py::object &vertices, const py::object &faces,
                             const py::object &directions,
-                            const char *directionsName,
+                            const char *directionsName, DirectionUse use,
                             const py::object &origin, bool checkClosure,
-                            WantedResults wanted, bool readDirections,
-                            Summation summation) {
+                            WantedResults wanted, Summation summation) {
   const py::array X = realArgument(vertices, "vertices");
   const py::array F = faceArgument(faces);
   // A default-constructed py::array is an empty array, not a missing one.
   const bool hasD = !directions.is_none(), hasO = !origin.is_none();
+  // Without w the core would take zero vectors, and every result be zero.
+  if (!hasD && use == DirectionUse::required)
+    throw py::type_error(std::string(directionsName) + " must be " +
+                         kRealWanted +
+                         " of shape (V, 3), one direction per vertex; it is "
+                         "None.");
   const py::array D = hasD ? realArgument(directions, directionsName) : X;
   const py::array O = hasO ? realArgument(origin, "origin") : X;
 
@@ -450,7 +458,7 @@ MeshArguments meshArguments(const py::object &vertices, const py::object &faces,
 
   py::array Xc, Fc, Dc, Oc;
   // Without directions the core takes zero vectors.
-  const bool readD = readDirections && hasD;
+  const bool readD = use != DirectionUse::unread && hasD;
   if (readD)
     Dc = columnMajorDoubles(D);
   MeshRequest request = {
@@ -503,8 +511,9 @@ py::object meshMassProperties(const py::object &vertices,
   const Request request = parseRequest(results);
   const Summation summation = summationOf(summationName);
   const MeshArguments a = meshArguments(
-      vertices, faces, directions, "directions", origin, checkClosure,
-      kWanted[request.depth - 1], request.depth == 3, summation);
+      vertices, faces, directions, "directions",
+      request.depth == 3 ? DirectionUse::readIfGiven : DirectionUse::unread,
+      origin, checkClosure, kWanted[request.depth - 1], summation);
   std::vector<std::uint64_t> scratch = scratchOf(meshScratchSize(a.request));
   py::object closure;
   const MeshPlan plan = planMesh(a, scratch.data(), closure);
@@ -527,14 +536,9 @@ py::tuple meshHessianVectorProducts(const py::object &vertices,
                                     const py::object &origin, bool checkClosure,
                                     const std::string &summationName) {
   const Summation summation = summationOf(summationName);
-  // Without w the core would take zero vectors, and every result be zero.
-  if (w.is_none())
-    throw py::type_error(std::string("w must be ") + kRealWanted +
-                         " of shape (V, 3), one direction per vertex; it is "
-                         "None.");
   const MeshArguments a =
-      meshArguments(vertices, faces, w, "w", origin, checkClosure,
-                    WantedResults::all, true, summation);
+      meshArguments(vertices, faces, w, "w", DirectionUse::required, origin,
+                    checkClosure, WantedResults::all, summation);
   std::vector<std::uint64_t> scratch =
       scratchOf(meshHessianScratchSize(a.request));
   py::object closure;
@@ -559,9 +563,9 @@ py::tuple meshDenseHessians(const py::object &vertices, const py::object &faces,
                             const py::object &origin, bool checkClosure,
                             const std::string &summationName) {
   const Summation summation = summationOf(summationName);
-  const MeshArguments a =
-      meshArguments(vertices, faces, py::none(), "directions", origin,
-                    checkClosure, WantedResults::all, false, summation);
+  const MeshArguments a = meshArguments(
+      vertices, faces, py::none(), "directions", DirectionUse::unread, origin,
+      checkClosure, WantedResults::all, summation);
   if (a.nv > kMaxDenseHessianVertices)
     throw py::value_error(countMessage(
         "vertices", static_cast<std::uint64_t>(a.nv), kMaxDenseHessianVertices,

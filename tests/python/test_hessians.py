@@ -275,11 +275,15 @@ def test_refusals_are_those_of_mass_properties(change):
     (lambda: sp.hessian_vector_product(CUBE_VERTICES, CUBE_FACES, None),
      TypeError, r"^w must be a real array .* of shape \(V, 3\), one "
      r"direction per vertex; it is None\.$"),
+    # In the order of the checks: the vertices' dtype before w.
+    (lambda: sp.hessian_vector_product(CUBE_VERTICES + 0j, CUBE_FACES, None),
+     TypeError, r"^vertices must be a real array"),
     (lambda: sp.hessians(np.zeros((2001, 3)), CUBE_FACES), ValueError,
      r"^vertices has 2001 rows; at most 2000 vertices are supported by "
      r"hessians \(MAX_DENSE_HESSIAN_VERTICES\), .*hessian_vector_product "
      r"takes a mesh of any size\.$"),
-], ids=["w-rows", "w-complex", "w-missing", "dense-limit"])
+], ids=["w-rows", "w-complex", "w-missing", "vertices-before-w",
+        "dense-limit"])
 def test_refused_directions_and_dense_sizes(call, error, message):
     with pytest.raises(error, match=message):
         call()
