@@ -121,14 +121,23 @@ struct Fixture {
   }
 
   /// The Hessian-vector products along D with their curvatures, as a
-  /// gateway runs them: plan, then the products.
+  /// gateway runs them: plan, then the products. The buffers are made (and
+  /// their pages touched) by prepareHessian, outside the timing, as grads is
+  /// for the other rows.
   std::vector<double> hvp, curvatures;
-  void hessianVectorProducts() {
-    const MeshRequest request = {Xv(),  columnMajorFaces(T()), D(), false, {},
-                                 false, WantedResults::all};
-    scratch.resize(meshHessianScratchSize(request));
+  MeshRequest hessianRequest() {
+    return {Xv(),  columnMajorFaces(T()), D(), false, {},
+            false, WantedResults::all};
+  }
+  void prepareHessian() {
+    prepareVertexList();
+    scratch.resize(meshHessianScratchSize(hessianRequest()));
     hvp.resize(grads.size());
     curvatures.resize(10);
+  }
+  void hessianVectorProducts() {
+    const MeshRequest request = hessianRequest();
+    scratch.resize(meshHessianScratchSize(request));
     const MeshPlan plan = planMeshMassProperties(request, scratch.data());
     computeMeshHessianVectorProducts(
         plan, {{10, 3 * m.V, hvp.data()}, {10, 1, curvatures.data()}},
@@ -274,9 +283,10 @@ void registerAll() {
           }));
     }
     // Beside the three results it differentiates once more.
-    add("hessian-vector product", timedAfter(n, vertexList, [](Fixture &f) {
-          f.hessianVectorProducts();
-        }));
+    add("hessian-vector product",
+        timedAfter(
+            n, [](Fixture &f) { f.prepareHessian(); },
+            [](Fixture &f) { f.hessianVectorProducts(); }));
     add("mesh: scan vertex list", timedAfter(n, vertexList, [](Fixture &f) {
           f.props[0] = scanVertexList(f.Xv()).centre[0];
         }));

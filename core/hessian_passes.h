@@ -5,22 +5,23 @@
 // A Dual (v, t) is a value and its derivative along W. Corner coordinates
 // enter as (x, w), w being W's row of the corner's vertex. Then:
 //   - each triangle's contributions are Duals: their parts summed over the
-//     triangles are the raw sums and their derivatives along W;
+//     triangles are the raw sums and their derivatives along W, and give the
+//     conversion's constants as Duals;
 //   - each gradient term is a Dual: its tangent is the term's derivative
 //     along W, so the raw blocks' tangents are the raw second derivatives
-//     applied to W; and the tangents of a triangle's 90 terms, each times
-//     W's coordinate of its corner, sum to the second derivatives of its
-//     contributions along W;
-//   - the conversion, run over Duals whose constants carry the tangents of
-//     Vol, Mx, My and Mz, differentiates its quotients by the same rules:
-//     the tangent of a converted block is that vertex's block of hvp;
-//   - the curvatures are the tangents of the conversion of one column, the
-//     raw sums' derivatives along W with their second derivatives as
-//     tangents: the second derivative of props along W, with no block.
+//     applied to W. The conversion is linear in the block it converts, with
+//     coefficients that are functions of the constants: its tangent is those
+//     coefficients applied to the tangents plus their tangents applied to
+//     the values (convertTangents), the vertex's block of hvp;
+//   - the tangents of a triangle's 90 terms, each times W's coordinate of
+//     its corner, sum to the second derivatives of its contributions along
+//     W; the curvatures are the tangents of the conversion of one column,
+//     the raw sums' derivatives along W with those second derivatives as
+//     tangents: the second derivative of props along W.
 // Every part of a Dual operation is a fixed sequence of double operations,
-// and the value part is exactly the double operation, so the values are the
-// bits of the first-order passes and every path, lane for lane, gives the
-// bits of the straightforward one.
+// and the value part is exactly the double operation: the terms' values
+// are the bits of the first-order passes, and every path, lane for lane,
+// gives the bits of the straightforward one.
 //
 // Internal linkage on purpose, as for formulas.h: each path's file
 // instantiates its own copy, compiled for its own instruction set.
@@ -38,9 +39,7 @@ namespace solidprops {
 namespace {
 namespace second_order {
 
-template <class F> struct Dual {
-  F v, t;
-};
+template <class F> struct Dual { F v, t; };
 
 template <class A, class B>
 inline auto operator+(const Dual<A> &a, const Dual<B> &b)
@@ -119,6 +118,60 @@ template <class Moments> struct SecondOrderMoments {
   Moments value, tangent, second;
 };
 
+/// The conversion's tangent as a linear map: converted row r of a column g
+/// of Duals has the tangent sum over s of c[r][s].v g[s].t + c[r][s].t
+/// g[s].v, where c[r][s] is row r of the conversion of the s-th unit column
+/// with the Dual constants (the derivative of prop r by raw sum s, with its
+/// derivative along W). Only the raw sums that row r reads, kReads[r], are
+/// nonzero; the volume row is the volume's derivative itself.
+struct ConversionTangents {
+  Dual<double> c[10][10];
+};
+
+constexpr int kReadCount[10] = {1, 2, 2, 2, 5, 5, 5, 4, 4, 4};
+constexpr int kReads[10][5] = {{0},
+                               {1, 0},
+                               {2, 0},
+                               {3, 0},
+                               {5, 6, 2, 3, 0},
+                               {4, 6, 1, 3, 0},
+                               {4, 5, 1, 2, 0},
+                               {7, 1, 2, 0},
+                               {8, 2, 3, 0},
+                               {9, 3, 1, 0}};
+
+inline ConversionTangents
+prepareTangents(const formulas::BasicConversionConstants<Dual<double>> &k) {
+  ConversionTangents m;
+  for (int s = 0; s < 10; ++s) {
+    Dual<double> e[10];
+    for (int r = 0; r < 10; ++r)
+      e[r] = {r == s ? 1.0 : 0.0, 0.0};
+    formulas::convertColumn(k, e);
+    for (int r = 0; r < 10; ++r)
+      m.c[r][s] = e[r];
+  }
+  return m;
+}
+
+/// The tangents of the converted column g (ten Duals) into out, in the
+/// order of kReads.
+template <class F>
+inline void convertTangents(const ConversionTangents &m, const Dual<F> g[10],
+                            F out[10]) {
+  out[0] = g[0].t;
+  for (int r = 1; r < 10; ++r) {
+    const Dual<double> *c = m.c[r];
+    int s = kReads[r][0];
+    F sum = c[s].v * g[s].t + c[s].t * g[s].v;
+    for (int j = 1; j < kReadCount[r]; ++j) {
+      s = kReads[r][j];
+      sum = (sum + c[s].v * g[s].t) + c[s].t * g[s].v;
+    }
+    out[r] = sum;
+  }
+}
+
 inline void addTo(RawMoments &raw, const double w[10]) {
   formulas::addContribution(raw, w);
 }
@@ -156,58 +209,40 @@ template <int L> struct ElementMoves {
     return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
   }
 
-  /// The 90 gradient terms of L triangles: with value (raw blocks) added to
-  /// them and their tangents to tangent, one triangle after the other in row
-  /// order and, within a triangle, corner by corner (each element sees its
-  /// additions in that order, which is all that shared vertices and rows
-  /// such as (2, 2, 5) can observe); and projected on W into second.
+  /// The 90 gradient terms of L triangles, projected on W into second and,
+  /// with value (raw blocks), added to them and their tangents to tangent:
+  /// one triangle after the other in row order and, within a triangle,
+  /// corner by corner (each element sees its additions in that order, which
+  /// is all that shared vertices and rows such as (2, 2, 5) can observe).
   template <class Divide, class F>
-  static void scatter(const formulas::Corners<Dual<F>> &p,
-                      const formulas::TriangleSums<Dual<F>> &s,
-                      const std::ptrdiff_t rows[3][kMaxLanes], double *value,
-                      double *tangent, F second[10]) {
+  static void differentiate(const formulas::Corners<Dual<F>> &p,
+                            const formulas::TriangleSums<Dual<F>> &s,
+                            const std::ptrdiff_t rows[3][kMaxLanes],
+                            double *value, double *tangent, F second[10]) {
     Dual<F> g[3][30];
     formulas::differentiateTriangle<PartsDivide<Divide>>(p, s, g[0], g[1],
                                                          g[2]);
-    if (value != nullptr)
-      for (int l = 0; l < L; ++l)
-        for (int k = 0; k < 3; ++k) {
-          double *bv = value + detail::blockOffsetOfRow(rows[k][l]);
-          double *bt = tangent + detail::blockOffsetOfRow(rows[k][l]);
-          for (int j = 0; j < 30; ++j) {
-            bv[j] = bv[j] + laneOf(g[k][j].v, l);
-            bt[j] = bt[j] + laneOf(g[k][j].t, l);
-          }
-        }
     for (int E = 0; E < 30; ++E)
-      for (int k = 0; k < 3; ++k)
-        projectTerm(p, k, E, g[k][E], second);
-  }
-
-  /// Adds the three parts of the contributions of L triangles to their
-  /// sums, one triangle after the other.
-  template <class F, class Moments>
-  static void add(SecondOrderMoments<Moments> &sums, const Dual<F> w[10],
-                  const F second[10]) {
-    for (int l = 0; l < L; ++l) {
-      double wv[10], wt[10], ws[10];
-      for (int r = 0; r < 10; ++r) {
-        wv[r] = laneOf(w[r].v, l);
-        wt[r] = laneOf(w[r].t, l);
-        ws[r] = laneOf(second[r], l);
+      for (int c = 0; c < 3; ++c)
+        projectTerm(p, c, E, g[c][E], second);
+    if (value == nullptr)
+      return;
+    for (int l = 0; l < L; ++l)
+      for (int c = 0; c < 3; ++c) {
+        double *bv = value + detail::blockOffsetOfRow(rows[c][l]);
+        double *bt = tangent + detail::blockOffsetOfRow(rows[c][l]);
+        for (int j = 0; j < 30; ++j) {
+          bv[j] = bv[j] + laneOf(g[c][j].v, l);
+          bt[j] = bt[j] + laneOf(g[c][j].t, l);
+        }
       }
-      addTo(sums.value, wv);
-      addTo(sums.tangent, wt);
-      addTo(sums.second, ws);
-    }
   }
 
   /// Converts the blocks of vertices v .. v + L - 1: value holds their raw
-  /// blocks, tangent their tangents, which become hvp's blocks.
+  /// blocks, tangent their tangents, which become their blocks of hvp.
   template <class F>
-  static void
-  convert(const formulas::BasicConversionConstants<Dual<double>> &k,
-          const double *value, double *tangent, std::ptrdiff_t v) {
+  static void convert(const ConversionTangents &m, const double *value,
+                      double *tangent, std::ptrdiff_t v) {
     Dual<F> e[30];
     for (int j = 0; j < 30; ++j) {
       F a{}, b{};
@@ -217,10 +252,24 @@ template <int L> struct ElementMoves {
       }
       e[j] = {a, b};
     }
-    formulas::convertBlock(k, e);
+    F out[30];
+    for (int a = 0; a < 3; ++a)
+      convertTangents(m, e + 10 * a, out + 10 * a);
     for (int l = 0; l < L; ++l)
       for (int j = 0; j < 30; ++j)
-        tangent[30 * (v + l) + j] = laneOf(e[j].t, l);
+        tangent[30 * (v + l) + j] = laneOf(out[j], l);
+  }
+
+  /// Adds the contributions w of L triangles to the sums, one triangle
+  /// after the other.
+  template <class F, class Moments>
+  static void add(Moments &sums, const F w[10]) {
+    for (int l = 0; l < L; ++l) {
+      double wl[10];
+      for (int r = 0; r < 10; ++r)
+        wl[r] = laneOf(w[r], l);
+      addTo(sums, wl);
+    }
   }
 };
 
@@ -233,8 +282,9 @@ struct DoubleLanes : ElementMoves<1> {
   }
 };
 
-/// The contributions of L triangles added to the sums, and the gradient
-/// terms scattered and projected (Lanes::scatter).
+/// The contributions of L triangles, their tangents and their second
+/// derivatives along W added to the sums, and with value the gradient terms
+/// and their tangents to the raw blocks (Lanes::differentiate).
 template <class Lanes, class Divide, class F, class Moments>
 inline void addDualTriangles(const formulas::Corners<Dual<F>> &p,
                              const std::ptrdiff_t rows[3][kMaxLanes],
@@ -243,11 +293,16 @@ inline void addDualTriangles(const formulas::Corners<Dual<F>> &p,
   const formulas::TriangleSums<Dual<F>> s = formulas::sumTriangle(p);
   Dual<F> w[10];
   formulas::contributeMoments<PartsDivide<Divide>>(s, w);
-  F second[10];
-  for (F &x : second)
-    x = F{};
-  Lanes::template scatter<Divide>(p, s, rows, value, tangent, second);
-  Lanes::add(sums, w, second);
+  F v[10], t[10], second[10];
+  for (int r = 0; r < 10; ++r) {
+    v[r] = w[r].v;
+    t[r] = w[r].t;
+    second[r] = F{};
+  }
+  Lanes::template differentiate<Divide>(p, s, rows, value, tangent, second);
+  Lanes::add(sums.value, v);
+  Lanes::add(sums.tangent, t);
+  Lanes::add(sums.second, second);
 }
 
 inline double element(const RawMoments &m, int r) {
@@ -259,8 +314,8 @@ inline double element(const RawMoments &m, int r) {
 /// The whole second-order run on a path whose registers hold Lanes::kLanes
 /// lanes of type Lanes::Lane. Lanes::divide(p, fn) calls fn with the
 /// division that the path may use on corners p (and their tangents), as an
-/// empty object; Lanes::load, scatter, add and convert move the lanes as
-/// ElementMoves does.
+/// empty object; Lanes::load, differentiate, add and convert move the lanes
+/// as ElementMoves does.
 template <class Lanes, class Moments, class Faces>
 void runDuals(const detail::HessianRun &run,
               const detail::IndexedCorners<Faces> &S) {
@@ -296,20 +351,21 @@ void runDuals(const detail::HessianRun &run,
   }
   const RawMoments v = detail::finishedMoments(sums.value);
   const RawMoments t = detail::finishedMoments(sums.tangent);
-  const RawMoments s = detail::finishedMoments(sums.second);
   const formulas::BasicConversionConstants<Dual<double>> k =
       formulas::prepareConversion(
           Dual<double>{v.Vol, t.Vol}, Dual<double>{v.Mx, t.Mx},
           Dual<double>{v.My, t.My}, Dual<double>{v.Mz, t.Mz});
   if (value != nullptr) {
+    const ConversionTangents m = prepareTangents(k);
     std::ptrdiff_t u = 0;
     for (; u + L <= nv; u += L)
-      Lanes::template convert<F>(k, value, tangent, u);
+      Lanes::template convert<F>(m, value, tangent, u);
     for (; u < nv; ++u)
-      DoubleLanes::convert<double>(k, value, tangent, u);
+      DoubleLanes::convert<double>(m, value, tangent, u);
   }
   if (run.curvatures != nullptr) {
     // The conversion's derivative of the sums' derivatives along W.
+    const RawMoments s = detail::finishedMoments(sums.second);
     Dual<double> c[10];
     for (int r = 0; r < 10; ++r)
       c[r] = {element(t, r), element(s, r)};

@@ -353,10 +353,9 @@ template <class Path> void runMeshOn(const MeshRun &run) {
 }
 
 /// A run of the second-order passes over a vertex and a face list of
-/// checked entries, along the directions W (nv x 3). With rawBlocks (30 nv
-/// doubles of scratch) and hvp's storage the triangle pass scatters the
-/// gradient terms and their tangents, and the vertex pass converts them into
-/// hvp; curvatures (10 doubles, or null) come from the sums alone.
+/// checked entries, along the directions W (nv x 3): hvp (10 x 3 nv) and
+/// the curvatures (10 doubles), each written only when it has storage. With
+/// hvp, rawBlocks is 30 nv doubles of scratch for the raw blocks.
 struct HessianRun {
   ConstVertexList X;
   ConstFaceList F;

@@ -336,35 +336,6 @@ addQuadTerms(const formulas::TriangleSums<Quad> &s,
   addQuadBlockTerms<m>(t, block);
 }
 
-// The same for the Duals of the second-order passes: the values go to the
-// raw blocks, the tangents to theirs (with value), and the tangents times
-// W's coordinate of their corner to second, in the order of projectTerm.
-template <class Divide, int m>
-__attribute__((always_inline)) inline void addDualQuadTerms(
-    const formulas::Corners<second_order::Dual<Quad>> &p,
-    const formulas::TriangleSums<second_order::Dual<Quad>> &s,
-    const formulas::CornerView<second_order::Dual<Quad>> corner[3],
-    double *const value[4][3], double *const tangent[4][3], Quad second[10]) {
-  constexpr int count = m + 4 <= 30 ? 4 : 2;
-  second_order::Dual<Quad> t[3][4];
-  for (int k = 0; k < 3; ++k)
-    formulas::cornerTerms<second_order::PartsDivide<Divide>, m, count>(
-        s, corner[k], t[k]);
-  for (int j = 0; j < count; ++j)
-    for (int k = 0; k < 3; ++k)
-      second_order::projectTerm(p, k, m + j, t[k][j], second);
-  if (value == nullptr)
-    return;
-  Quad v[3][4], w[3][4];
-  for (int k = 0; k < 3; ++k)
-    for (int j = 0; j < 4; ++j) {
-      v[k][j] = t[k][j].v;
-      w[k][j] = t[k][j].t;
-    }
-  addQuadBlockTerms<m>(v, value);
-  addQuadBlockTerms<m>(w, tangent);
-}
-
 // Adds the 90 gradient terms of each of the four triangles to the blocks of
 // its corners.
 template <class Divide, class Source>
@@ -567,12 +538,10 @@ struct QuadLanes {
 
   template <class Fn>
   static void divide(const formulas::Corners<Dual> &p, Fn fn) {
-    const formulas::Corners<Quad> values = {p.x1.v, p.y1.v, p.z1.v,
-                                            p.x2.v, p.y2.v, p.z2.v,
-                                            p.x3.v, p.y3.v, p.z3.v};
-    const formulas::Corners<Quad> tangents = {p.x1.t, p.y1.t, p.z1.t,
-                                              p.x2.t, p.y2.t, p.z2.t,
-                                              p.x3.t, p.y3.t, p.z3.t};
+    const formulas::Corners<Quad> values = {
+        p.x1.v, p.y1.v, p.z1.v, p.x2.v, p.y2.v, p.z2.v, p.x3.v, p.y3.v, p.z3.v};
+    const formulas::Corners<Quad> tangents = {
+        p.x1.t, p.y1.t, p.z1.t, p.x2.t, p.y2.t, p.z2.t, p.x3.t, p.y3.t, p.z3.t};
     if (fitsExactDivision(values) && fitsExactDivision(tangents))
       fn(FmaDivide{});
     else
@@ -600,48 +569,27 @@ struct QuadLanes {
   }
 
   template <class Divide>
-  static void scatter(const formulas::Corners<Dual> &p,
-                      const formulas::TriangleSums<Dual> &s,
-                      const std::ptrdiff_t rows[3][second_order::kMaxLanes],
-                      double *value, double *tangent, Quad second[10]) {
+  static void
+  differentiate(const formulas::Corners<Dual> &p,
+                const formulas::TriangleSums<Dual> &s,
+                const std::ptrdiff_t rows[3][second_order::kMaxLanes],
+                double *value, double *tangent, Quad second[10]) {
+    Dual g[3][30];
+    formulas::differentiateTriangle<second_order::PartsDivide<Divide>>(
+        p, s, g[0], g[1], g[2]);
+    for (int E = 0; E < 30; ++E)
+      for (int c = 0; c < 3; ++c)
+        second_order::projectTerm(p, c, E, g[c][E], second);
+    if (value == nullptr)
+      return;
     double *bv[4][3], *bt[4][3];
-    for (int l = 0; l < 4; ++l)
-      for (int k = 0; k < 3; ++k) {
-        bv[l][k] = value + blockOffsetOfRow(rows[k][l]);
-        bt[l][k] = tangent + blockOffsetOfRow(rows[k][l]);
+    for (int c = 0; c < 3; ++c)
+      for (int l = 0; l < 4; ++l) {
+        bv[l][c] = value + blockOffsetOfRow(rows[c][l]);
+        bt[l][c] = tangent + blockOffsetOfRow(rows[c][l]);
       }
-    double *const(*v)[3] = value != nullptr ? bv : nullptr;
-    const formulas::CornerView<Dual> corner[3] = {formulas::cornerView(p, 0),
-                                                  formulas::cornerView(p, 1),
-                                                  formulas::cornerView(p, 2)};
-    addDualQuadTerms<Divide, 0>(p, s, corner, v, bt, second);
-    addDualQuadTerms<Divide, 4>(p, s, corner, v, bt, second);
-    addDualQuadTerms<Divide, 8>(p, s, corner, v, bt, second);
-    addDualQuadTerms<Divide, 12>(p, s, corner, v, bt, second);
-    addDualQuadTerms<Divide, 16>(p, s, corner, v, bt, second);
-    addDualQuadTerms<Divide, 20>(p, s, corner, v, bt, second);
-    addDualQuadTerms<Divide, 24>(p, s, corner, v, bt, second);
-    addDualQuadTerms<Divide, 28>(p, s, corner, v, bt, second);
-  }
-
-  // Each part's sums as the first-order passes add theirs.
-  template <class Moments>
-  static void addPart(Moments &sums, const Quad w[10]) {
-    auto registers = sumsOf(sums);
-    addContributions(registers, w);
-    sums = momentsOf(registers);
-  }
-  template <class Moments>
-  static void add(second_order::SecondOrderMoments<Moments> &sums,
-                  const Dual w[10], const Quad second[10]) {
-    Quad v[10], t[10];
-    for (int r = 0; r < 10; ++r) {
-      v[r] = w[r].v;
-      t[r] = w[r].t;
-    }
-    addPart(sums.value, v);
-    addPart(sums.tangent, t);
-    addPart(sums.second, second);
+    addTerms<0, &Dual::v>(g, bv);
+    addTerms<0, &Dual::t>(g, bt);
   }
 
   // Four blocks of 30 as lanes, as Avx2Path::convertAll loads them.
@@ -658,20 +606,40 @@ struct QuadLanes {
   }
 
   template <class F>
-  static void
-  convert(const formulas::BasicConversionConstants<second_order::Dual<double>>
-              &k,
-          const double *value, double *tangent, std::ptrdiff_t v) {
+  static void convert(const second_order::ConversionTangents &m,
+                      const double *value, double *tangent, std::ptrdiff_t v) {
     Quad a[30], b[30];
     loadBlocks(value + 30 * v, a);
     loadBlocks(tangent + 30 * v, b);
     Dual e[30];
     for (int j = 0; j < 30; ++j)
       e[j] = {a[j], b[j]};
-    formulas::convertBlock(k, e);
-    for (int j = 0; j < 30; ++j)
-      b[j] = e[j].t;
+    for (int c = 0; c < 3; ++c)
+      second_order::convertTangents(m, e + 10 * c, b + 10 * c);
     storeRows<30>(b, tangent + 30 * v);
+  }
+
+  // Elements m .. m + 3 (m, m + 1 at the end) of one part of the three
+  // corners' terms added to their blocks, as the first-order pass adds its
+  // terms.
+  template <int m, Quad Dual::*part>
+  static void addTerms(const Dual g[3][30], double *const block[4][3]) {
+    if constexpr (m < 30) {
+      constexpr int count = m + 4 <= 30 ? 4 : 2;
+      Quad t[3][4];
+      for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < count; ++j)
+          t[c][j] = g[c][m + j].*part;
+      addQuadBlockTerms<m>(t, block);
+      addTerms<m + 4, part>(g, block);
+    }
+  }
+
+  // The sums as the first-order passes add theirs.
+  template <class Moments> static void add(Moments &sums, const Quad w[10]) {
+    auto registers = sumsOf(sums);
+    addContributions(registers, w);
+    sums = momentsOf(registers);
   }
 };
 
