@@ -202,7 +202,9 @@ class MassProperties(torch.autograd.Function):
     @staticmethod
     def jvp(ctx, vertex_tangent, faces_tangent, origin_tangent,
             check_closure_tangent):
-        (vertices,) = ctx.saved_tensors
+        # Unpacked for PyTorch's check that the vertices, which ctx.mesh.X
+        # may share, were not changed in place since forward.
+        ctx.saved_tensors
         # The tangent is a direction for every vertex at once: the sum over
         # vertices of the directional derivatives. forward has warned.
         dir_derivs, _ = _core.mass_properties(
@@ -214,9 +216,9 @@ class MassProperties(torch.autograd.Function):
 def mass_properties(vertices, faces, origin=None, check_closure=True):
     """The ten mass properties of the mesh (vertices (V, 3), 0-based faces
     (N, 3)) as a float64 tensor (10,), differentiable with respect to
-    vertices in backward and forward mode, and twice in backward mode; origin and check_closure as for
-    solidprops.mass_properties (one warning a call at most). See the module
-    docstring."""
+    vertices in backward and forward mode, and twice in backward mode;
+    origin and check_closure as for solidprops.mass_properties (one warning
+    a call at most). See the module docstring."""
     if isinstance(faces, torch.Tensor):
         faces = faces.detach().cpu().numpy()
     return MassProperties.apply(vertices, faces, origin, check_closure)

@@ -43,7 +43,7 @@ foreach(pattern
 endforeach()
 foreach(file IN LISTS installed)
   if(file MATCHES "\\.h$" AND NOT file MATCHES
-     "^include/solidprops/core/(mass_properties|mesh_operation|records|surface_closure)\\.h$")
+     "^include/solidprops/core/(hessian_operation|mass_properties|mesh_operation|records|surface_closure)\\.h$")
     message(FATAL_ERROR "an internal header was installed: ${file}")
   endif()
 endforeach()
