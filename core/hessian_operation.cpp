@@ -38,15 +38,29 @@ void runHessian(const MeshPlan &plan, const ConstColumnMatrix &W,
 
 } // namespace
 
+// Directions with no rows are zero vectors, as for dirDerivs: after the
+// raw blocks, W's own size.
 std::size_t meshHessianScratchSize(const MeshRequest &request) {
-  return atLeast(blockBytes(request.vertices.rows), request);
+  const std::int32_t nv = request.vertices.rows;
+  const std::size_t zeros =
+      request.directions.rows == 0
+          ? 3 * static_cast<std::size_t>(nv) * sizeof(double)
+          : 0;
+  return atLeast(blockBytes(nv) + zeros, request);
 }
 
 void computeMeshHessianVectorProducts(const MeshPlan &plan,
                                       const MeshHessianResults &out,
                                       void *scratch) {
-  runHessian(plan, plan.request.directions, static_cast<double *>(scratch),
-             out.hvp, out.curvatures.data);
+  const std::int32_t nv = plan.request.vertices.rows;
+  auto *rawBlocks = static_cast<double *>(scratch);
+  ConstColumnMatrix W = plan.request.directions;
+  if (W.rows == 0) {
+    double *zeros = rawBlocks + 30 * static_cast<std::size_t>(nv);
+    std::memset(zeros, 0, 3 * static_cast<std::size_t>(nv) * sizeof(double));
+    W = {nv, 3, zeros};
+  }
+  runHessian(plan, W, rawBlocks, out.hvp, out.curvatures.data);
 }
 
 std::size_t meshDenseHessianScratchSize(const MeshRequest &request) {

@@ -30,10 +30,12 @@ struct MeshHessianResults {
 
 /// Bytes of scratch for planMeshMassProperties followed by
 /// computeMeshHessianVectorProducts: the raw blocks of grads, 30 nv
-/// doubles (grads' size), or the plan's, whichever is more.
+/// doubles (grads' size), and for directions with no rows 3 nv zeros, or
+/// the plan's, whichever is more.
 std::size_t meshHessianScratchSize(const MeshRequest &request);
 
-/// request.directions is W (nv x 3, nv rows), request.wanted is
+/// request.directions is W (nv x 3; with no rows, every direction is the
+/// zero vector, as for dirDerivs), request.wanted is
 /// WantedResults::all; the plan comes from planMeshMassProperties(request,
 /// scratch) with the same scratch, and its fault is MeshFault::none. W is
 /// not checked: a NaN or an infinity in a row of a vertex that a face uses

@@ -541,6 +541,21 @@ TEST(HessianDirections, NonFiniteRowsGiveNaNWhereUsedAndNothingWhereNot) {
   }
 }
 
+// Directions with no rows are zero vectors, as for dirDerivs: the bits of
+// explicit zeros, and every entry zero.
+TEST(HessianDirections, NoRowsAreZeroDirections) {
+  const Call c(makeCube());
+  const Products none = hessianOf(c, {});
+  const Products zeros =
+      hessianOf(c, std::vector<double>(3 * static_cast<std::size_t>(c.nv)));
+  for (std::size_t j = 0; j < none.hvp.size(); ++j) {
+    EXPECT_TRUE(isSameBits(none.hvp[j], zeros.hvp[j])) << "element " << j;
+    EXPECT_EQ(none.hvp[j], 0.0) << "element " << j;
+  }
+  for (int q = 0; q < 10; ++q)
+    EXPECT_TRUE(isSameBits(none.curvatures[q], zeros.curvatures[q]));
+}
+
 // The scratch that the sizes promise is all that either form touches, and
 // the products' scratch is no more than grads and W take.
 TEST(HessianScratch, EachFormStaysWithinItsScratch) {
@@ -548,28 +563,31 @@ TEST(HessianScratch, EachFormStaysWithinItsScratch) {
   const Call c(m);
   const int nv = m.V(), n = 3 * nv;
   const std::vector<double> W = quarterDirections(nv, 70);
-  const MeshRequest r = c.request(W, Summation::accurate);
-  EXPECT_LE(meshHessianScratchSize(r), (30 + 3) * sizeof(double) * nv);
   const unsigned char canary = 0xa5;
-  for (bool dense : {false, true}) {
-    const std::size_t bytes =
-        dense ? meshDenseHessianScratchSize(r) : meshHessianScratchSize(r);
-    std::vector<double> words(bytes / 8 + 4);
-    auto *bytesOf = reinterpret_cast<unsigned char *>(words.data());
-    std::memset(bytesOf, canary, words.size() * 8);
-    const MeshPlan plan = planMeshMassProperties(r, words.data());
-    std::vector<double> out(dense ? 10 * static_cast<std::size_t>(n) * n
-                                  : 10 * static_cast<std::size_t>(n) + 10);
-    if (dense)
-      computeMeshDenseHessians(plan, {n, 10 * n, out.data()}, words.data());
-    else
-      computeMeshHessianVectorProducts(
-          plan, {{10, n, out.data()}, {10, 1, out.data() + 10 * n}},
-          words.data());
-    for (std::size_t b = bytes; b < words.size() * 8; ++b)
-      ASSERT_EQ(bytesOf[b], canary) << (dense ? "dense" : "products")
-                                    << ": byte " << b << " of " << bytes;
-  }
+  for (const bool noRows : {false, true})
+    for (const bool dense : {false, true}) {
+      const MeshRequest r =
+          c.request(noRows ? std::vector<double>{} : W, Summation::accurate);
+      EXPECT_LE(meshHessianScratchSize(r), (30 + 3) * sizeof(double) * nv);
+      const std::size_t bytes =
+          dense ? meshDenseHessianScratchSize(r) : meshHessianScratchSize(r);
+      std::vector<double> words(bytes / 8 + 4);
+      auto *bytesOf = reinterpret_cast<unsigned char *>(words.data());
+      std::memset(bytesOf, canary, words.size() * 8);
+      const MeshPlan plan = planMeshMassProperties(r, words.data());
+      std::vector<double> out(dense ? 10 * static_cast<std::size_t>(n) * n
+                                    : 10 * static_cast<std::size_t>(n) + 10);
+      if (dense)
+        computeMeshDenseHessians(plan, {n, 10 * n, out.data()}, words.data());
+      else
+        computeMeshHessianVectorProducts(
+            plan, {{10, n, out.data()}, {10, 1, out.data() + 10 * n}},
+            words.data());
+      for (std::size_t b = bytes; b < words.size() * 8; ++b)
+        ASSERT_EQ(bytesOf[b], canary)
+            << (dense ? "dense" : "products") << (noRows ? ", no rows" : "")
+            << ": byte " << b << " of " << bytes;
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@ list(SORT installed)
 string(REPLACE ";" "\n  " listing "${installed}")
 message(STATUS "installed:\n  ${listing}")
 foreach(pattern
+    "^include/solidprops/core/hessian_operation\\.h$"
     "^include/solidprops/core/mass_properties\\.h$"
     "^include/solidprops/core/mesh_operation\\.h$"
     "^include/solidprops/core/records\\.h$"
