@@ -39,7 +39,7 @@ std::size_t meshHessianScratchSize(const MeshRequest &request);
 /// WantedResults::all; the plan comes from planMeshMassProperties(request,
 /// scratch) with the same scratch, and its fault is MeshFault::none. W is
 /// not checked: a NaN or an infinity in a row of a vertex that a face uses
-/// makes every curvature and every entry of rows 1 to 9 of hvp NaN (they
+/// makes every curvature and every entry of hvp but the Vol row NaN (they
 /// all depend on the sums' derivatives), and the Vol row NaN at the
 /// vertices of that vertex's faces, as dirDerivs is NaN where D is; rows of
 /// vertices that no face uses are not read.
