@@ -1,7 +1,9 @@
 """solidprops from Python against vectorised NumPy float64 evaluations of
 the props (the subexpression scheme of polyhedral mass properties that mesh
-libraries use, and a leaner sum over tetrahedra), and the PyTorch operation's forward plus backward against
-autograd through the same formula written in torch.
+libraries use, and a leaner sum over tetrahedra), the Hessian-vector
+product against a call with every result, and the PyTorch operation's
+forward plus backward, and its double backward (a Hessian-vector product),
+against autograd through the same formula written in torch.
 
     PYTHONPATH=build/release/python /usr/bin/python3 bench/python_bench.py
     ... --triangles 20000 --repeat 2      (the short run of ctest -L bench)
@@ -137,8 +139,9 @@ def main():
               f" ns/triangle {ratio}")
 
     asked = [("props",), ("props", "grads"), ("props", "grads", "dirDerivs")]
-    t_numpy, t_lean, *times = best_in_turn(
-        [lambda: library_props(X, F), lambda: formula_props(X, F, np)] +
+    t_numpy, t_lean, t_hvp, *times = best_in_turn(
+        [lambda: library_props(X, F), lambda: formula_props(X, F, np),
+         lambda: sp.hessian_vector_product(X, F, D)] +
         [lambda r=r: sp.mass_properties(X, F, D, results=r) for r in asked],
         args.repeat)
     row("NumPy float64 props, library scheme", t_numpy)
@@ -148,6 +151,9 @@ def main():
         ours[len(results)] = t
         row(f"solidprops {', '.join(results)}", t, t_numpy)
     row("solidprops props (vs the sum over tetrahedra)", ours[1], t_lean)
+    row("solidprops hessian_vector_product", t_hvp, t_numpy)
+    print(f"hessian_vector_product: {t_hvp / ours[3]:.2f}x a call with "
+          "every result")
     for reference in (library_props(X, F), formula_props(X, F, np)):
         np.testing.assert_allclose(reference,
                                    sp.mass_properties(X, F, results="props"),
@@ -172,11 +178,29 @@ def main():
         (torch_props(x, F) * weights).sum().backward()
         return x.grad
 
-    t_autograd, t_op = best_in_turn([autograd, operation], args.repeat)
+    Dt = torch.from_numpy(D)
+
+    def double_backward(props):
+        def run():
+            x = torch.tensor(X, requires_grad=True)
+            (g,) = torch.autograd.grad((props(x) * weights).sum(), x,
+                                       create_graph=True)
+            return torch.autograd.grad(g, x, Dt)[0]
+        return run
+    autograd_hvp = double_backward(lambda x: formula_props(x, Ft, torch))
+    operation_hvp = double_backward(lambda x: torch_props(x, F))
+
+    t_autograd, t_op, t_autograd_hvp, t_op_hvp = best_in_turn(
+        [autograd, operation, autograd_hvp, operation_hvp], args.repeat)
     row("torch autograd through the formula, fwd+bwd", t_autograd)
     row("solidprops.torch fwd+bwd", t_op, t_autograd)
+    row("torch autograd through the formula, double bwd", t_autograd_hvp)
+    row("solidprops.torch double bwd", t_op_hvp, t_autograd_hvp)
     torch.testing.assert_close(operation(), autograd(), rtol=1e-7,
                                atol=1e-9)
+    expected = autograd_hvp()
+    torch.testing.assert_close(operation_hvp(), expected, rtol=1e-7,
+                               atol=1e-9 * expected.abs().max().item())
     print(f"props alone: {t_numpy / ours[1]:.1f}x the library scheme, "
           f"{t_lean / ours[1]:.1f}x the sum over tetrahedra")
 

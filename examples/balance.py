@@ -24,38 +24,11 @@ import numpy as np
 import torch
 
 from solidprops.torch import mass_properties
+from tower import edges_of, leaning_tower
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 from mpl_toolkits.mplot3d.art3d import Line3DCollection  # noqa: E402
-
-
-def box_surface(cells):
-    """The surface of [0, 1]^3 split into cells[0] x cells[1] x cells[2]
-    boxes: vertices (V, 3) and outward 0-based faces (N, 3)."""
-    n = np.asarray(cells)
-    index = lambda i, j, k: (i * (n[1] + 1) + j) * (n[2] + 1) + k  # noqa
-    quads = []
-    for axis in range(3):
-        a, b = [d for d in range(3) if d != axis]
-        for side in (0, n[axis]):
-            for u in range(n[a]):
-                for v in range(n[b]):
-                    corners = []
-                    for du, dv in ((0, 0), (1, 0), (1, 1), (0, 1)):
-                        p = [0, 0, 0]
-                        p[axis], p[a], p[b] = side, u + du, v + dv
-                        corners.append(index(*p))
-                    # Counter-clockwise seen from outside.
-                    outward = (side > 0) == ((b - a) % 3 == 1)
-                    quads.append(corners if outward else corners[::-1])
-    quads = np.array(quads)
-    F = np.concatenate([quads[:, [0, 1, 2]], quads[:, [0, 2, 3]]])
-    used, F = np.unique(F, return_inverse=True)
-    F = F.reshape(-1, 3)
-    i, rest = np.divmod(used, (n[1] + 1) * (n[2] + 1))
-    j, k = np.divmod(rest, n[2] + 1)
-    return np.stack([i, j, k], -1) / n, F
 
 
 RED = (0.85, 0.1, 0.1)
@@ -104,17 +77,13 @@ def draw_towers(picture, V, X, F, support=(0, 0)):
 
 
 def main(picture="docs/balance_python.png", cells=(2, 2, 6)):
-    V, F = box_surface(cells)
-    V = V * [1, 1, 3] - [0.5, 0.5, 0]
-    V[:, 0] += 0.4 * V[:, 2]
-    free = torch.from_numpy(V[:, 2] > 0)
+    V, F, free = leaning_tower(cells)
+    free = torch.from_numpy(free)
     V0 = torch.from_numpy(V)
     before = mass_properties(V0, F)
     target = torch.stack([torch.tensor(0.0, dtype=torch.float64),
                           torch.tensor(0.0, dtype=torch.float64), before[0]])
-    edges = np.unique(np.sort(np.concatenate(
-        [F[:, [0, 1]], F[:, [1, 2]], F[:, [2, 0]]]), 1), axis=0)
-    edges = torch.from_numpy(edges)
+    edges = torch.from_numpy(edges_of(F))
 
     shift = torch.zeros((int(free.sum()), 3), dtype=torch.float64,
                         requires_grad=True)

@@ -1,8 +1,9 @@
-// solidprops._core: the core's vertex-and-face and corner operations for
-// NumPy arrays. Every argument's count, dtype and shape is tested here, in
-// the order the gateways test theirs; the mesh form then hands its request
-// to the core's checked mesh operation, which tests the values, and words
-// its outcome. The core runs without the GIL.
+// solidprops._core: the core's vertex-and-face and corner operations, and
+// the second derivatives of the vertex-and-face form, for NumPy arrays. Every
+// argument's count, dtype and shape is tested here, in the order the gateways
+// test theirs; the mesh form then hands its request to the core's checked mesh
+// operation, which tests the values, and words its outcome. The core runs
+// without the GIL.
 //
 // Layouts. The vertex list is read in place when it is an aligned float64
 // array in C or Fortran order, the faces when they are an aligned int32 or
@@ -14,7 +15,10 @@
 // 10 x 3V matrix, which is the C-ordered array (V, 3, 10); it is returned,
 // without a copy, as its transposed view (10, V, 3), so that grads[q] has
 // the shape of the vertex list. dirDerivs, column-major 10 x V, is the
-// Fortran-ordered (10, V) array.
+// Fortran-ordered (10, V) array. hvp, 10 x 3V as grads, is returned as
+// grads is; the dense Hessians, 3V x 30V column-major, are the
+// Fortran-ordered (3V, 3V, 10) array, returned as its (10, 3V, 3V) view.
+#include "core/hessian_operation.h"
 #include "core/mass_properties.h"
 #include "core/mesh_operation.h"
 #include "core/surface_closure.h"
@@ -425,35 +429,54 @@ py::tuple closureCounts(const ConstFaceList &F, std::int32_t nv) {
 constexpr WantedResults kWanted[host::kResultCount] = {
     WantedResults::props, WantedResults::propsAndGradients, WantedResults::all};
 
-py::object meshMassProperties(const py::object &vertices,
-                              const py::object &faces,
-                              const py::object &directions,
-                              const py::object &origin,
-                              const py::object &results, bool checkClosure,
-                              const std::string &summationName) {
-  const Request request = parseRequest(results);
-  // How the sums over the triangles are added, passed through to the core.
-  if (summationName != "accurate" && summationName != "sequential")
+Summation summationOf(const std::string &name) {
+  if (name != "accurate" && name != "sequential")
     throw py::value_error("summation must be \"accurate\" or \"sequential\"; "
                           "it is \"" +
-                          summationName + "\".");
-  const Summation summation =
-      summationName == "accurate" ? Summation::accurate : Summation::sequential;
+                          name + "\".");
+  return name == "accurate" ? Summation::accurate : Summation::sequential;
+}
 
+/// A mesh request from Python's arguments, with the arrays its views read
+/// (copies made for the core, and the given arrays that messages quote).
+struct MeshArguments {
+  py::array F, O, Xc, Fc, Dc, Oc;
+  MeshRequest request;
+  std::int32_t nv;
+};
+
+/// What a mesh form does with its directions.
+enum class DirectionUse { unread, readIfGiven, required };
+
+/// Every dtype, shape and count check of the mesh form, in the gateways'
+/// order, and the request; the directions are named `directionsName` in
+/// messages.
+MeshArguments meshArguments(const py::object &vertices, const py::object &faces,
+                            const py::object &directions,
+                            const char *directionsName, DirectionUse use,
+                            const py::object &origin, bool checkClosure,
+                            WantedResults wanted, Summation summation) {
   const py::array X = noRowsIfEmptySequence(
       vertices, realArgument(vertices, "vertices"), "float64");
   const py::array F = faceArgument(faces);
   // A default-constructed py::array is an empty array, not a missing one.
   const bool hasD = !directions.is_none(), hasO = !origin.is_none();
-  const py::array D = hasD ? realArgument(directions, "directions") : X;
+  // Without w the core would take zero vectors, and every result be zero.
+  if (!hasD && use == DirectionUse::required)
+    throw py::type_error(std::string(directionsName) + " must be " +
+                         kRealWanted +
+                         " of shape (V, 3), one direction per vertex; it is "
+                         "None.");
+  const py::array D = hasD ? realArgument(directions, directionsName) : X;
   const py::array O = hasO ? realArgument(origin, "origin") : X;
 
   requireRows3(X, "vertices", "x, y, z of each vertex");
   requireRows3(F, "faces", "the vertex indices of each triangle's corners");
   if (hasD && (D.ndim() != 2 || D.shape(0) != X.shape(0) || D.shape(1) != 3))
-    throw py::value_error(
-        "directions must have shape (" + std::to_string(X.shape(0)) +
-        ", 3) (one direction per vertex); it is " + describe(D) + ".");
+    throw py::value_error(std::string(directionsName) + " must have shape (" +
+                          std::to_string(X.shape(0)) +
+                          ", 3) (one direction per vertex); it is " +
+                          describe(D) + ".");
   if (hasO && !isPointShape(O))
     throw py::value_error(
         "origin must be a finite real point (x, y, z); it is " + describe(O) +
@@ -470,12 +493,11 @@ py::object meshMassProperties(const py::object &vertices,
   const std::int32_t nv = static_cast<std::int32_t>(X.shape(0));
 
   py::array Xc, Fc, Dc, Oc;
-  // Directions are read only for dirDerivs; without them the core takes
-  // zero vectors.
-  const bool readD = request.depth == 3 && hasD;
+  // Without directions the core takes zero vectors.
+  const bool readD = use != DirectionUse::unread && hasD;
   if (readD)
     Dc = columnMajorDoubles(D);
-  MeshRequest mesh = {
+  MeshRequest request = {
       vertexListOf(X, Xc),
       faceListOf(F, Fc),
       {readD ? nv : 0, 3,
@@ -483,36 +505,123 @@ py::object meshMassProperties(const py::object &vertices,
       hasO,
       {0.0, 0.0, 0.0},
       checkClosure,
-      kWanted[request.depth - 1],
+      wanted,
       summation};
   if (hasO) {
     Oc = columnMajorDoubles(py::array(O.attr("reshape")(3)));
     for (int c = 0; c < 3; ++c)
-      mesh.origin[c] = static_cast<const double *>(Oc.data())[c];
+      request.origin[c] = static_cast<const double *>(Oc.data())[c];
   }
-  std::vector<std::uint64_t> scratch(
-      (meshScratchSize(mesh) + sizeof(std::uint64_t) - 1) /
-      sizeof(std::uint64_t));
+  return {F, O, Xc, Fc, Dc, Oc, request, nv};
+}
+
+/// Scratch of at least `bytes`, aligned to 8 bytes.
+std::vector<std::uint64_t> scratchOf(std::size_t bytes) {
+  return std::vector<std::uint64_t>((bytes + sizeof(std::uint64_t) - 1) /
+                                    sizeof(std::uint64_t));
+}
+
+/// The core's plan of the request, in the scratch; raises its fault, if
+/// any. `closure` is then None or, when the quick test fails, the exact
+/// counts, formed before the results take their memory, as in the mesh
+/// gateway.
+MeshPlan planMesh(const MeshArguments &a, void *scratch, py::object &closure) {
   const MeshPlan plan = [&] {
     py::gil_scoped_release unlocked;
-    return planMeshMassProperties(mesh, scratch.data());
+    return planMeshMassProperties(a.request, scratch);
   }();
   if (plan.fault != MeshFault::none)
-    failOnMesh(plan, F, O, nv);
-  // The exact counts only where the quick test fails, before the results
-  // take their memory, as in the mesh gateway.
-  const py::object closure = !checkClosure || plan.balancedEdges
-                                 ? py::object(py::none())
-                                 : py::object(closureCounts(mesh.faces, nv));
+    failOnMesh(plan, a.F, a.O, a.nv);
+  closure = !a.request.checkClosure || plan.balancedEdges
+                ? py::object(py::none())
+                : py::object(closureCounts(a.request.faces, a.nv));
+  return plan;
+}
 
+py::object meshMassProperties(const py::object &vertices,
+                              const py::object &faces,
+                              const py::object &directions,
+                              const py::object &origin,
+                              const py::object &results, bool checkClosure,
+                              const std::string &summationName) {
+  const Request request = parseRequest(results);
+  const Summation summation = summationOf(summationName);
+  const MeshArguments a = meshArguments(
+      vertices, faces, directions, "directions",
+      request.depth == 3 ? DirectionUse::readIfGiven : DirectionUse::unread,
+      origin, checkClosure, kWanted[request.depth - 1], summation);
+  std::vector<std::uint64_t> scratch = scratchOf(meshScratchSize(a.request));
+  py::object closure;
+  const MeshPlan plan = planMesh(a, scratch.data(), closure);
   const py::object out = computeResults(
-      request, nv,
+      request, a.nv,
       [&](int, const ColumnMatrix &props, const ColumnMatrix &grads,
           const ColumnMatrix &dirDerivs) {
         computeMeshMassProperties(plan, {props, grads, dirDerivs},
                                   scratch.data());
       });
   return py::make_tuple(out, closure);
+}
+
+/// (hvp, curvatures, closure): hvp the core's 10 x 3V matrix, written as
+/// grads is (the C-ordered (V, 3, 10) buffer) and returned as the same
+/// (10, V, 3) view; curvatures (10,).
+py::tuple meshHessianVectorProducts(const py::object &vertices,
+                                    const py::object &faces,
+                                    const py::object &w,
+                                    const py::object &origin, bool checkClosure,
+                                    const std::string &summationName) {
+  const Summation summation = summationOf(summationName);
+  const MeshArguments a =
+      meshArguments(vertices, faces, w, "w", DirectionUse::required, origin,
+                    checkClosure, WantedResults::all, summation);
+  std::vector<std::uint64_t> scratch =
+      scratchOf(meshHessianScratchSize(a.request));
+  py::object closure;
+  const MeshPlan plan = planMesh(a, scratch.data(), closure);
+  py::array_t<double> hvp({static_cast<py::ssize_t>(a.nv), py::ssize_t{3},
+                           py::ssize_t{kQuantityCount}});
+  py::array_t<double> curvatures(kQuantityCount);
+  const MeshHessianResults out = {
+      {kQuantityCount, 3 * a.nv, hvp.mutable_data()},
+      {kQuantityCount, 1, curvatures.mutable_data()}};
+  {
+    py::gil_scoped_release unlocked;
+    computeMeshHessianVectorProducts(plan, out, scratch.data());
+  }
+  return py::make_tuple(hvp.attr("transpose")(2, 0, 1), curvatures, closure);
+}
+
+/// (hessians, closure): the core's 3V x 30V column-major matrix is the
+/// Fortran-ordered (3V, 3V, 10) array, returned as its (10, 3V, 3V) view,
+/// so that hessians[q][j, k] is entry (j, k) of Hessian q.
+py::tuple meshDenseHessians(const py::object &vertices, const py::object &faces,
+                            const py::object &origin, bool checkClosure,
+                            const std::string &summationName) {
+  const Summation summation = summationOf(summationName);
+  const MeshArguments a = meshArguments(
+      vertices, faces, py::none(), "directions", DirectionUse::unread, origin,
+      checkClosure, WantedResults::all, summation);
+  if (a.nv > kMaxDenseHessianVertices)
+    throw py::value_error(countMessage(
+        "vertices", static_cast<std::uint64_t>(a.nv), kMaxDenseHessianVertices,
+        "vertices are supported by hessians "
+        "(MAX_DENSE_HESSIAN_VERTICES), whose 10 dense (3V, 3V) "
+        "Hessians take 720 V^2 bytes; hessian_vector_product "
+        "takes a mesh of any size."));
+  std::vector<std::uint64_t> scratch =
+      scratchOf(meshDenseHessianScratchSize(a.request));
+  py::object closure;
+  const MeshPlan plan = planMesh(a, scratch.data(), closure);
+  const auto n = static_cast<py::ssize_t>(3 * a.nv);
+  py::array_t<double, py::array::f_style> dense(
+      {n, n, py::ssize_t{kQuantityCount}});
+  const ColumnMatrix out = {3 * a.nv, 30 * a.nv, dense.mutable_data()};
+  {
+    py::gil_scoped_release unlocked;
+    computeMeshDenseHessians(plan, out, scratch.data());
+  }
+  return py::make_tuple(dense.attr("transpose")(2, 0, 1), closure);
 }
 
 /// The closure counts of faces on vertexCount vertices (closureCounts),
@@ -680,6 +789,13 @@ PYBIND11_MODULE(_core, m) {
         py::arg("faces"), py::arg("directions") = py::none(),
         py::arg("origin") = py::none(), py::arg("results") = all,
         py::arg("check_closure") = true, py::arg("summation") = "accurate");
+  m.def("hessian_vector_product", &meshHessianVectorProducts,
+        py::arg("vertices"), py::arg("faces"), py::arg("w"),
+        py::arg("origin") = py::none(), py::arg("check_closure") = true,
+        py::arg("summation") = "accurate");
+  m.def("hessians", &meshDenseHessians, py::arg("vertices"), py::arg("faces"),
+        py::arg("origin") = py::none(), py::arg("check_closure") = true,
+        py::arg("summation") = "accurate");
   m.def("surface_closure", &surfaceClosure, py::arg("faces"),
         py::arg("vertex_count"));
   m.def("corner_mass_properties", &cornerMassProperties, py::arg("P1"),
@@ -690,4 +806,5 @@ PYBIND11_MODULE(_core, m) {
         py::arg("vertices") = false);
   m.attr("MAX_VERTEX_COUNT") = kMaxVertexCount;
   m.attr("MAX_TRIANGLE_COUNT") = kMaxTriangleCount;
+  m.attr("MAX_DENSE_HESSIAN_VERTICES") = kMaxDenseHessianVertices;
 }

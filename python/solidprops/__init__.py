@@ -26,7 +26,10 @@ extension's solidprops(P1, P2, P3, T, D) and returns its bits. The results
 depend on the frame unless the faces are a closed, consistently wound
 surface: mass_properties warns (OpenSurfaceWarning) when they are not, and
 surface_closure(faces, vertex_count) says which edges keep them open.
-solidprops.torch holds a differentiable PyTorch operation (CPU tensors).
+hessian_vector_product(vertices, faces, w) gives the ten Hessians times a
+direction field, for a mesh of any size, and hessians(vertices, faces) the
+dense Hessians of a small one. solidprops.torch holds a differentiable
+PyTorch operation (CPU tensors), twice differentiable.
 inertia_tensor, principal_inertia, inertia_about_point and closure_residual
 are the toolbox's inertiaTensor, principalInertia, inertiaAboutPoint and
 closureResidual for these arrays (solidprops.inertia).
@@ -42,9 +45,11 @@ from .inertia import (closure_residual, inertia_about_point, inertia_tensor,
                       principal_inertia)
 
 __all__ = ["mass_properties", "corner_mass_properties", "surface_closure",
+           "hessian_vector_product", "hessians",
            "read_mesh", "MeshFileError",
            "SurfaceClosure", "OpenSurfaceWarning", "PROPERTY_NAMES",
            "MAX_VERTEX_COUNT", "MAX_TRIANGLE_COUNT",
+           "MAX_DENSE_HESSIAN_VERTICES",
            "inertia_tensor", "principal_inertia", "inertia_about_point",
            "closure_residual"]
 
@@ -55,6 +60,9 @@ PROPERTY_NAMES = ("Vol", "cx", "cy", "cz", "Ixx", "Iyy", "Izz",
 MAX_VERTEX_COUNT = _core.MAX_VERTEX_COUNT
 #: Largest triangle count, a signed 32-bit count.
 MAX_TRIANGLE_COUNT = _core.MAX_TRIANGLE_COUNT
+#: Largest vertex count of hessians: its ten dense (3V, 3V) Hessians take
+#: 720 V**2 bytes (2.9 GB at this limit).
+MAX_DENSE_HESSIAN_VERTICES = _core.MAX_DENSE_HESSIAN_VERTICES
 
 _ALL = ("props", "grads", "dirDerivs")
 
@@ -252,6 +260,63 @@ def mass_properties(vertices, faces=None, directions=None, origin=None,
                                          summation)
     _warn_open_surface(closure, stacklevel=2, faces=faces)
     return out
+
+
+def hessian_vector_product(vertices, faces, w, origin=None,
+                           summation="accurate", check_closure=True):
+    """The second derivatives of the ten mass properties along w.
+
+    H_q is the Hessian of props[q] with respect to the 3V vertex
+    coordinates, ordered as grads[q].ravel() (x, y, z of vertex 0, then of
+    vertex 1, ...), the reference point held constant as for grads.
+
+    Parameters
+    ----------
+    vertices, faces, origin, summation, check_closure
+        As for mass_properties (vertices and faces given as two arrays).
+    w : array_like, shape (V, 3)
+        One direction per vertex: the direction field H_q is applied to.
+        Read as directions are; non-finite entries give NaN results.
+
+    Returns
+    -------
+    hvp : ndarray, shape (10, V, 3)
+        hvp[q] is H_q w laid out as w (and as grads[q]): hvp[q, v, c] is
+        the derivative along w of grads[q, v, c]. A view of a C-ordered
+        (V, 3, 10) buffer, as grads is.
+    curvatures : ndarray, shape (10,)
+        curvatures[q] is w^T H_q w, the second derivative of props[q] when
+        every vertex moves along its row of w.
+
+    Checks, conversions, errors and the GIL as for mass_properties; w is
+    named in the messages where mass_properties names directions.
+
+    >>> hvp, curvatures = hessian_vector_product(V, F, W)  # doctest: +SKIP
+    """
+    hvp, curvatures, closure = _core.hessian_vector_product(
+        vertices, faces, w, origin, bool(check_closure), summation)
+    _warn_open_surface(closure, stacklevel=2)
+    return hvp, curvatures
+
+
+def hessians(vertices, faces, origin=None, summation="accurate",
+             check_closure=True):
+    """The ten dense Hessians of the mass properties, shape (10, 3V, 3V).
+
+    hessians[q][j, k] is the second derivative of props[q] by coordinates
+    j and k, numbered as in grads[q].ravel(): coordinate c of vertex v is
+    3 v + c. Column k of hessians[q] is, bit for bit, hvp[q].ravel() of
+    hessian_vector_product for w the k-th unit vector; the Hessians are
+    symmetric to rounding. Arguments, checks and errors as for
+    hessian_vector_product; a mesh of more than MAX_DENSE_HESSIAN_VERTICES
+    vertices raises ValueError (the result takes 720 V^2 bytes). The array
+    is a view of a Fortran-ordered (3V, 3V, 10) buffer, so each column of
+    each Hessian is contiguous.
+    """
+    dense, closure = _core.hessians(vertices, faces, origin,
+                                    bool(check_closure), summation)
+    _warn_open_surface(closure, stacklevel=2)
+    return dense
 
 
 def surface_closure(faces, vertex_count):

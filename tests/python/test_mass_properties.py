@@ -2,12 +2,12 @@
 derivatives, refused inputs and the zero-copy path."""
 
 import tracemalloc
-from fractions import Fraction
 
 import numpy as np
 import pytest
 
 import solidprops as sp
+from exact_jets import Jet, exact_props as jet_props
 from meshes import (CUBE_FACES, CUBE_VERTICES, TETRA_FACES, TETRA_VERTICES,
                     corners, torus)
 
@@ -150,59 +150,13 @@ def test_an_empty_list_is_no_faces(empty):
 
 # ---------------------------------------------------------------------------
 # Against exact rational arithmetic: the divergence-theorem sums in
-# Fractions, with dual numbers for the derivative along the directions.
-
-class Dual:
-    """a + b e with e^2 = 0, over Fractions."""
-
-    def __init__(self, a, b=0):
-        self.a, self.b = Fraction(a), Fraction(b)
-
-    def __add__(self, o):
-        o = o if isinstance(o, Dual) else Dual(o)
-        return Dual(self.a + o.a, self.b + o.b)
-
-    __radd__ = __add__
-
-    def __sub__(self, o):
-        return self + (-1) * o
-
-    def __mul__(self, o):
-        o = o if isinstance(o, Dual) else Dual(o)
-        return Dual(self.a * o.a, self.a * o.b + self.b * o.a)
-
-    __rmul__ = __mul__
-
-    def __truediv__(self, o):
-        return Dual(self.a / o.a, (self.b * o.a - self.a * o.b) / o.a ** 2)
-
+# Fractions, with jets for the derivative along the directions.
 
 def exact_props(X, F, D):
     """The ten props and their derivative along D, as (value, derivative)."""
-    P = [[Dual(int(x), int(d)) for x, d in zip(X[v], D[v])]
+    P = [[Jet(int(x), int(d)) for x, d in zip(X[v], D[v])]
          for v in range(len(X))]
-    raw = [Dual(0) for _ in range(10)]
-    pairs = [(0, 0), (1, 1), (2, 2), (0, 1), (1, 2), (0, 2)]
-    for f in F:
-        p = [P[v] for v in f]
-        det = (p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1])
-               - p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0])
-               + p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]))
-        s = [p[0][i] + p[1][i] + p[2][i] for i in range(3)]
-        raw[0] = raw[0] + det * Fraction(1, 6)
-        for i in range(3):
-            raw[1 + i] = raw[1 + i] + det * s[i] * Fraction(1, 24)
-        for k, (i, j) in enumerate(pairs):
-            # Over the tetrahedron (0, p1, p2, p3).
-            m = sum((q[i] * q[j] for q in p), Dual(0)) + s[i] * s[j]
-            raw[4 + k] = raw[4 + k] + det * m * Fraction(1, 120)
-    vol = raw[0]
-    c = [raw[1 + i] / vol for i in range(3)]
-    sq = [raw[4 + i] - vol * c[i] * c[i] for i in range(3)]
-    inertia = [sq[1] + sq[2], sq[0] + sq[2], sq[0] + sq[1]]
-    products = [(-1) * (raw[7 + k] - vol * c[i] * c[j])
-                for k, (i, j) in enumerate(pairs[3:])]
-    return [(q.a, q.b) for q in [vol] + c + inertia + products]
+    return [(q.a, q.b1) for q in jet_props(P, F)]
 
 
 @pytest.mark.parametrize("offset", [0, 10 ** 6])

@@ -26,6 +26,10 @@ def test_gradcheck_backward_and_forward_mode(X, F, origin):
     x = torch.tensor(X, requires_grad=True)
     assert torch.autograd.gradcheck(lambda v: mass_properties(v, F, origin),
                                     (x,), check_forward_ad=True)
+    # Backward differentiated with respect to the vertices and to its
+    # incoming gradient.
+    assert torch.autograd.gradgradcheck(
+        lambda v: mass_properties(v, F, origin), (x,))
 
 
 def test_backward_and_jvp_are_the_cores_results():
@@ -55,11 +59,17 @@ def test_float32_vertices_get_a_float32_gradient():
     _, grads = sp.mass_properties(CUBE_VERTICES, CUBE_FACES,
                                   results=("props", "grads"))
     assert torch.equal(x.grad, torch.tensor(grads[0], dtype=torch.float32))
+    hessian = torch.autograd.functional.hessian(
+        lambda v: mass_properties(v, CUBE_FACES)[0], x.detach())
+    dense = sp.hessians(CUBE_VERTICES, CUBE_FACES)[0]
+    assert hessian.dtype == torch.float32
+    assert torch.equal(hessian.reshape(24, 24),
+                       torch.tensor(dense.T, dtype=torch.float32))
 
 
 # ---------------------------------------------------------------------------
-# Through PyTorch's functional tools: first derivatives exact, second ones
-# refused on every route rather than given as zeros.
+# Through PyTorch's functional tools: first and second derivatives exact on
+# every route, third ones refused rather than given as zeros.
 
 def _setting(seed=6):
     X, F = torus(6, 4, jitter=0.1, seed=seed)
@@ -90,29 +100,138 @@ def test_vjp_of_the_vjp_is_forward_mode_and_central_differences():
 
 
 def _grad_then(second):
+    """Ixx's gradient g with a graph, then second(g, x): the derivative of
+    g.sum(), H_Ixx times a field of ones."""
     def route(f, x, tangent):
         (g,) = torch.autograd.grad(f(x)[4], x, create_graph=True)
-        second(g, x)
+        return second(g, x)
+    return route
+
+
+def _into_grad(run):
+    def second(g, x):
+        run(g, x)
+        return x.grad
+    return second
+
+
+ONES = "ones"
+SECOND_ROUTES = {
+    "grad": (_grad_then(lambda g, x: torch.autograd.grad(g.sum(), x)[0]),
+             ONES),
+    "allow_unused": (_grad_then(lambda g, x: torch.autograd.grad(
+        g.sum(), x, allow_unused=True)[0]), ONES),
+    "backward-inputs": (_grad_then(_into_grad(
+        lambda g, x: g.sum().backward(inputs=[x]))), ONES),
+    "backward": (_grad_then(_into_grad(lambda g, x: g.sum().backward())),
+                 ONES),
+    "hvp": (lambda f, x, t: torch.autograd.functional.hvp(
+        lambda v: f(v)[4], x, t)[1], "tangent"),
+    "vhp": (lambda f, x, t: torch.autograd.functional.vhp(
+        lambda v: f(v)[4], x, t)[1], "tangent"),
+    # The double-vjp JVP, J u, differentiated by the vertices.
+    "jvp-then-grad": (lambda f, x, t: torch.autograd.grad(
+        torch.autograd.functional.jvp(lambda v: f(v)[4], x, t,
+                                      create_graph=True)[1], x)[0],
+        "tangent"),
+}
+
+
+@pytest.mark.parametrize("route, along", SECOND_ROUTES.values(),
+                         ids=SECOND_ROUTES.keys())
+def test_second_derivatives_are_the_hessian_vector_products(route, along):
+    x, F, tangent = _setting()
+    w = torch.ones_like(x) if along == ONES else tangent
+    got = route(lambda v: mass_properties(v, F), x, tangent)
+    hvp, _ = sp.hessian_vector_product(x.detach().numpy(), F, w.numpy())
+    # sum_q g[q] H_q w with g a unit vector: H_Ixx w, up to zeros' signs.
+    assert got is not None and np.array_equal(got.numpy(), hvp[4])
+
+
+@pytest.mark.parametrize("q", [0, 1, 4], ids=["Vol", "cx", "Ixx"])
+def test_hessian_is_the_dense_hessian(q):
+    X = jittered_cube(7)
+    hessian = torch.autograd.functional.hessian(
+        lambda v: mass_properties(v, CUBE_FACES)[q], torch.tensor(X))
+    # Row k of functional.hessian is the product with the k-th unit vector,
+    # column k of the dense form.
+    assert np.array_equal(hessian.reshape(24, 24).numpy(),
+                          sp.hessians(X, CUBE_FACES)[q].T)
+
+
+def test_double_backward_is_central_differences_of_backward():
+    x, F, tangent = _setting(seed=7)
+    g = torch.linspace(-1, 2, 10, dtype=torch.float64)
+
+    def vjp(v):
+        (grad,) = torch.autograd.grad(mass_properties(v, F), v, g,
+                                      create_graph=True)
+        return grad
+    (double,) = torch.autograd.grad(vjp(x), x, tangent)
+    h = 1e-3
+
+    def at(s):
+        return vjp(x.detach().add(s * tangent).requires_grad_()).detach()
+    fd = (8 * (at(h) - at(-h)) - (at(2 * h) - at(-2 * h))) / (12 * h)
+    assert torch.allclose(double, fd, rtol=0, atol=1e-9 * fd.abs().max())
+
+
+def _third_after(third):
+    def route(f, x, tangent):
+        (g,) = torch.autograd.grad(f(x)[4], x, create_graph=True)
+        (h,) = torch.autograd.grad((g * tangent).sum(), x,
+                                   create_graph=True)
+        third(h, x)
     return route
 
 
 @pytest.mark.parametrize("route", [
-    _grad_then(lambda g, x: torch.autograd.grad(g.sum(), x)),
-    _grad_then(lambda g, x: torch.autograd.grad(g.sum(), x,
-                                                allow_unused=True)),
-    _grad_then(lambda g, x: g.sum().backward(inputs=[x])),
-    _grad_then(lambda g, x: g.sum().backward()),
-    lambda f, x, t: torch.autograd.functional.hessian(lambda v: f(v)[4], x),
-    lambda f, x, t: torch.autograd.functional.hvp(lambda v: f(v)[4], x, t),
-    lambda f, x, t: torch.autograd.functional.vhp(lambda v: f(v)[4], x, t),
-    lambda f, x, t: torch.autograd.gradgradcheck(f, (x,)),
-], ids=["grad", "allow_unused", "backward-inputs", "backward", "hessian",
-        "hvp", "vhp", "gradgradcheck"])
-def test_second_derivatives_are_refused_on_every_route(route):
+    _third_after(lambda h, x: torch.autograd.grad(h.sum(), x)),
+    _third_after(lambda h, x: torch.autograd.grad(h.sum(), x,
+                                                  allow_unused=True)),
+    _third_after(lambda h, x: h.sum().backward()),
+    lambda f, x, t: torch.autograd.functional.hessian(
+        lambda v: f(v)[4], x, create_graph=True).sum().backward(),
+    lambda f, x, t: torch.autograd.functional.hvp(
+        lambda v: f(v)[4], x, t, create_graph=True)[1].sum().backward(),
+], ids=["grad", "allow_unused", "backward", "hessian", "hvp"])
+def test_third_derivatives_are_refused(route):
     x, F, tangent = _setting()
-    with pytest.raises(NotImplementedError, match="second derivatives with "
-                       "respect to the vertices are not available yet"):
+    with pytest.raises(NotImplementedError, match="third derivatives with "
+                       "respect to the vertices are not available"):
         route(lambda v: mass_properties(v, F), x, tangent)
+
+
+def test_forward_mode_through_backward_is_refused():
+    import torch.autograd.forward_ad as fwAD
+    x, F, tangent = _setting()
+    with fwAD.dual_level(), pytest.raises(NotImplementedError):
+        props = mass_properties(fwAD.make_dual(x, tangent), F)
+        torch.autograd.grad(props[4], x, create_graph=True)
+
+
+def test_second_derivatives_in_the_incoming_gradient_need_no_third():
+    # d/dg of the double backward, and d/dw of the Hessian-vector product,
+    # are second derivatives: through a graph made for a third, they are
+    # given, and only the derivative by the vertices raises.
+    x, F, tangent = _setting()
+    g = torch.linspace(-1, 2, 10, dtype=torch.float64, requires_grad=True)
+    w = tangent.clone().requires_grad_()
+    (grad,) = torch.autograd.grad(mass_properties(x, F), x, g,
+                                  create_graph=True)
+    (double,) = torch.autograd.grad(grad, x, w, create_graph=True)
+    z = torch.tensor(np.random.default_rng(10).standard_normal(x.shape))
+    dg, dw = torch.autograd.grad(double, (g, w), z, retain_graph=True)
+    X = x.detach().numpy()
+    hvp_z, _ = sp.hessian_vector_product(X, F, z.numpy())
+    hvp_w, _ = sp.hessian_vector_product(X, F, tangent.numpy())
+    np.testing.assert_allclose(dw.numpy(), np.tensordot(g.detach().numpy(),
+                                                        hvp_z, 1),
+                               rtol=1e-13, atol=1e-13 * np.abs(hvp_z).max())
+    np.testing.assert_allclose(dg.numpy(), np.tensordot(hvp_w, z.numpy(), 2),
+                               rtol=1e-13, atol=1e-13 * np.abs(hvp_w).max())
+    with pytest.raises(NotImplementedError, match="third derivatives"):
+        torch.autograd.grad(double.sum(), x)
 
 
 def test_first_derivatives_need_no_second():
