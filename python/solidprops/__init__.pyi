@@ -18,6 +18,7 @@ __all__: list[str]
 PROPERTY_NAMES: Tuple[str, ...]
 MAX_VERTEX_COUNT: int
 MAX_TRIANGLE_COUNT: int
+MAX_DENSE_HESSIAN_VERTICES: int
 
 _Array = npt.NDArray[np.float64]
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -51,4 +52,19 @@ def mass_properties(
     check_closure: bool = ...,
     summation: str = ...,
 ) -> Union[_Array, Tuple[_Array, ...]]: ...
+def hessian_vector_product(
+    vertices: npt.ArrayLike,
+    faces: npt.ArrayLike,
+    w: npt.ArrayLike,
+    origin: Optional[npt.ArrayLike] = ...,
+    summation: str = ...,
+    check_closure: bool = ...,
+) -> Tuple[_Array, _Array]: ...
+def hessians(
+    vertices: npt.ArrayLike,
+    faces: npt.ArrayLike,
+    origin: Optional[npt.ArrayLike] = ...,
+    summation: str = ...,
+    check_closure: bool = ...,
+) -> _Array: ...
 def surface_closure(faces: npt.ArrayLike, vertex_count: int) -> SurfaceClosure: ...

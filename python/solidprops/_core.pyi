@@ -7,6 +7,7 @@ import numpy.typing as npt
 
 MAX_VERTEX_COUNT: int
 MAX_TRIANGLE_COUNT: int
+MAX_DENSE_HESSIAN_VERTICES: int
 
 _Results = Union[str, Sequence[str]]
 # The 14 closure counts, () without memory for them, None when closed.
@@ -18,6 +19,21 @@ def mass_properties(
     directions: Optional[npt.ArrayLike] = ...,
     origin: Optional[npt.ArrayLike] = ...,
     results: _Results = ...,
+    check_closure: bool = ...,
+    summation: str = ...,
+) -> Tuple[Any, _Closure]: ...
+def hessian_vector_product(
+    vertices: npt.ArrayLike,
+    faces: npt.ArrayLike,
+    w: npt.ArrayLike,
+    origin: Optional[npt.ArrayLike] = ...,
+    check_closure: bool = ...,
+    summation: str = ...,
+) -> Tuple[Any, Any, _Closure]: ...
+def hessians(
+    vertices: npt.ArrayLike,
+    faces: npt.ArrayLike,
+    origin: Optional[npt.ArrayLike] = ...,
     check_closure: bool = ...,
     summation: str = ...,
 ) -> Tuple[Any, _Closure]: ...

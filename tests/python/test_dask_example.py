@@ -93,3 +93,31 @@ def test_table_matches_the_module(folder, tmp_path):
         assert row[1:4] == [str(len(F)), str(len(X)),
                             "false" if open_part else "true"], row
         assert [float(x) for x in row[4:]] == [float(p) for p in props], row
+
+
+def test_table_matches_the_program(folder, tmp_path):
+    """The example's table is the program's --format csv, column for column
+    where both have one, value for value."""
+    program = os.environ.get("SOLIDPROPS_PROGRAM")
+    if not program:
+        pytest.skip("the solidprops program is not built")
+    table = tmp_path / "table.csv"
+    subprocess.run([sys.executable, EXAMPLE, str(folder), "-o", str(table),
+                    "--scale", "0.001"], capture_output=True, text=True,
+                   timeout=240)
+    parts = sorted(str(folder / n) for n in os.listdir(folder)
+                   if n.startswith("part"))
+    run = subprocess.run([program, "--format", "csv", "--scale", "0.001"]
+                         + parts, capture_output=True, text=True, timeout=240)
+    # The open part is warned about, and its row still goes out.
+    assert "part05.obj" in run.stderr, run.stderr
+    with open(table, newline="") as f:
+        ours = list(csv.DictReader(f))
+    theirs = list(csv.DictReader(run.stdout.splitlines()))
+    assert [r["file"] for r in ours] == [r["file"] for r in theirs]
+    for a, b in zip(ours, theirs):
+        for column in ("triangles", "vertices", "closed"):
+            assert a[column] == b[column], (a["file"], column)
+        for column in ("volume", "cx", "cy", "cz", "Ixx", "Iyy", "Izz",
+                       "Ixy", "Iyz", "Ixz"):
+            assert float(a[column]) == float(b[column]), (a["file"], column)
