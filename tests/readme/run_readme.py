@@ -13,6 +13,8 @@ A block runs when the line before its opening fence is
   cpp-cmake       written as CMakeLists.txt of a new project
   cpp             written as main.cpp of that project
   cpp-build       bash, in that project's folder, holding part.stl
+  program         bash, in that folder, with the install's bin/ (where
+                  cpp-install put the solidprops program) first on PATH
 Every block of the host given runs, in README order; a block that fails,
 or a host with no block, fails the test. Scratch HOME for all but the
 compilers' own settings.
@@ -78,7 +80,8 @@ def main():
     args = dict(a.split("=", 1) for a in sys.argv[4:])
     roles = {"octave": ["octave"],
              "python": ["python-setup", "python"],
-             "cpp": ["cpp-install", "cpp-cmake", "cpp", "cpp-build"]}[host]
+             "cpp": ["cpp-install", "cpp-cmake", "cpp", "cpp-build",
+                     "program"]}[host]
     chosen = [(r, t) for r, t in blocks(readme) if r in roles]
     for role in roles:
         if not any(r == role for r, _ in chosen):
@@ -129,6 +132,10 @@ def main():
                 open(os.path.join(here, "CMakeLists.txt"), "w").write(text)
             elif role == "cpp":
                 open(os.path.join(here, "main.cpp"), "w").write(text)
+            elif role == "program":
+                program_env = dict(env, PATH=os.path.join(env["HOME"], "solidprops", "bin")
+                                   + os.pathsep + env["PATH"])
+                run(f"shell block {k + 1}", text, here, program_env)
             else:
                 run(f"shell block {k + 1}", text, here, env)
     print("== every block ran")
