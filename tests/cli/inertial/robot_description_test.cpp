@@ -11,11 +11,11 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 
 namespace solidprops::cli {
 namespace {
@@ -25,9 +25,24 @@ using test::PlacedPart;
 
 constexpr double kQuarter = 1.5707963267948966;
 
+/// The text with every <inertial>...</inertial> block and the whitespace
+/// before it removed.
 std::string withoutInertials(const std::string &text) {
-  static const std::regex inertial(R"(\s*<inertial>[\s\S]*?</inertial>)");
-  return std::regex_replace(text, inertial, "");
+  const std::string open = "<inertial>", close = "</inertial>";
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(open, from)) != std::string::npos;) {
+    const std::size_t end = text.find(close, at);
+    if (end == std::string::npos)
+      break;
+    std::size_t keep = at;
+    while (keep > from &&
+           std::isspace(static_cast<unsigned char>(text[keep - 1])))
+      --keep;
+    out.append(text, from, keep - from);
+    from = end + close.size();
+  }
+  return out.append(text, from, std::string::npos);
 }
 
 std::map<std::string, test::UrdfInertial> inertialsOf(const std::string &text) {
