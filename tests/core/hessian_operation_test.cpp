@@ -563,11 +563,12 @@ TEST(HessianScratch, EachFormStaysWithinItsScratch) {
   const Call c(m);
   const int nv = m.V(), n = 3 * nv;
   const std::vector<double> W = quarterDirections(nv, 70);
+  const std::vector<double> none;
   const unsigned char canary = 0xa5;
   for (const bool noRows : {false, true})
     for (const bool dense : {false, true}) {
-      const MeshRequest r =
-          c.request(noRows ? std::vector<double>{} : W, Summation::accurate);
+      // Both lvalues, so that the request views W or none, not a temporary.
+      const MeshRequest r = c.request(noRows ? none : W, Summation::accurate);
       EXPECT_LE(meshHessianScratchSize(r), (30 + 3) * sizeof(double) * nv);
       const std::size_t bytes =
           dense ? meshDenseHessianScratchSize(r) : meshHessianScratchSize(r);
