@@ -14,7 +14,8 @@
 //     one output more the report of the model's exact edge count
 //     (mesh_calls.h), and writes every element;
 //   - the Hessian of Vol is zero in the rows and columns of the vertices
-//     that no face uses (Vol does not depend on them);
+//     that no face uses (Vol does not depend on them) wherever it is finite
+//     on the others;
 //   - H along a unit direction e_j, its column j in each block, has the
 //     bits of hvp of a second call with W = e_j, for the first and the last
 //     j;
@@ -29,6 +30,7 @@
 #include "tests/support/refused_calls.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -125,12 +127,18 @@ void checkAccepted(const Call &c, const Expected &e,
     requireSameValues(created[stored]->real, report, static_cast<int>(stored));
 
   // Vol's row of hvp, or its block of H: rows and columns of an unused
-  // vertex are zero.
+  // vertex are zero, unless the corners in the frame of O overflow (a
+  // vertex far from O): then an unused vertex's zero tangent meets Inf.
   // A copy: the second calls below reset the host.
   const std::vector<double> first = created[0]->real;
   const std::vector<bool> used = usedVertices(c.args[1], nv);
   const std::size_t width = static_cast<std::size_t>(n);
-  for (std::size_t i = 0; i < width; ++i) {
+  bool finite = true;
+  for (std::size_t i = 0; i < width; ++i)
+    for (std::size_t k = 0; k < (dense ? width : 1); ++k)
+      if (used[i / 3] && (!dense || used[k / 3]))
+        finite = finite && std::isfinite(first[dense ? k + i * width : 10 * i]);
+  for (std::size_t i = 0; i < width && finite; ++i) {
     if (used[i / 3])
       continue;
     if (!dense) {
