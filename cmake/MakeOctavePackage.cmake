@@ -4,7 +4,8 @@
 # Lays out the Octave package in STAGE/solidprops-<v> and packs it:
 # DESCRIPTION, COPYING, NEWS, INDEX; inst/ with the toolbox's m-files (help
 # texts and built-in tests) but build_solidprops, which builds from a source
-# tree, and the m-files of help of the two compiled entry points; src/ with
+# tree, and the m-files of help of the compiled entry points, and
+# inst/private/ with the functions only the toolbox calls; src/ with
 # the core's and the entry points' sources, their help texts and built-in
 # tests (which pkg install puts beside the .oct files), and the Makefile that
 # pkg install runs with the flags it reads.
@@ -27,6 +28,8 @@ set(entries solidprops solidpropsMeshMex solidpropsReadMex solidpropsHessianMex)
 list(JOIN entries "|" entry_names)
 list(FILTER mfiles EXCLUDE REGEX "/(build_solidprops|${entry_names})\\.m$")
 file(COPY ${mfiles} DESTINATION ${top}/inst)
+file(COPY ${ROOT}/toolbox/private DESTINATION ${top}/inst
+  FILES_MATCHING PATTERN "*.m")
 
 file(COPY ${ROOT}/octave/src/Makefile ${ROOT}/cmake/fp_flags.txt
   DESTINATION ${top}/src)

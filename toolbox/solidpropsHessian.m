@@ -18,9 +18,12 @@ function varargout = solidpropsHessian(varargin)
 %   vertices: H holds 90 V^2 doubles, 2.7 GiB at 2000. A larger mesh raises
 %   solidprops:denseHessianSize; take products with W instead.
 %
+%   SOLIDPROPSHESSIAN(MESH, ...) takes the mesh as a triangulation object
+%   (Points, ConnectivityList) or as a struct with the fields vertices and
+%   faces (or Vertices and Faces), as SOLIDPROPSMESH does, and
 %   SOLIDPROPSHESSIAN(FILE, ...), with FILE a char row vector or a string
-%   scalar, reads the mesh file with SOLIDPROPSREAD and goes on as for its V
-%   and F.
+%   scalar, reads the mesh file with SOLIDPROPSREAD; either goes on as for
+%   their V and F.
 %
 %   SOLIDPROPSHESSIAN(..., 'Origin', O), SOLIDPROPSHESSIAN(..., 'Summation',
 %   S) and SOLIDPROPSHESSIAN(..., 'CheckClosure', false) are the options of
@@ -40,6 +43,7 @@ function varargout = solidpropsHessian(varargin)
 %
 %   Errors: those of SOLIDPROPSMESH (W in the place of D, checked as
 %   solidprops:meshDirections), and
+%     solidprops:inputType         V, F, W or O not of a real numeric class
 %     solidprops:denseHessianSize  W = [] on more than 2000 vertices
 %     solidprops:outputCount       more than two outputs, or more than one
 %                                  with W = []
@@ -55,7 +59,12 @@ function varargout = solidpropsHessian(varargin)
 %
 %   See also SOLIDPROPSMESH, SOLIDPROPS, SOLIDPROPSREAD.
 
-[V, F, W, origin, checkClosure, sequential] = parseHessianArguments(varargin);
+% V, F and W of a real numeric class become doubles; the compiled half
+% checks their classes and shapes and the origin.
+[V, F, W, origin, checkClosure, sequential] = parseMeshArguments(varargin, ...
+    struct('name', 'solidpropsHessian', 'directions', 'W', 'checked', false, ...
+           'usage', ['Expected solidpropsHessian(V, F), solidpropsHessian(V, F, W) ' ...
+                     'or solidpropsHessian(FILE).']));
 dense = isequal(size(W), [0 0]);
 if nargout > 2 || (dense && nargout > 1)
   error('solidprops:outputCount', ...
@@ -88,72 +97,6 @@ elseif ~isempty(report)
           'frame (see surfaceClosure); ''CheckClosure'', false skips ' ...
           'this check.'], report(1), report(2), report(3));
 end
-end
-
-% The mesh of a file or V and F, W, then the options. V, F and W of any real
-% numeric class become doubles; their shapes, the faces and the origin are
-% checked by solidpropsHessianMex.
-function [V, F, W, origin, checkClosure, sequential] = parseHessianArguments(args)
-if isempty(args) || (~isOptionName(args{1}) && numel(args) < 2)
-  error('solidprops:meshInput', ...
-        'Expected solidpropsHessian(V, F), solidpropsHessian(V, F, W) or solidpropsHessian(FILE).');
-end
-if isOptionName(args{1})
-  [V, F] = solidpropsRead(args{1});
-  rest = args(2:end);
-else
-  [V, F] = args{1:2};
-  rest = args(3:end);
-end
-W = [];
-if ~isempty(rest) && ~isOptionName(rest{1})
-  W = rest{1};
-  rest = rest(2:end);
-end
-V = asDouble(V);
-F = asDouble(F);
-W = asDouble(W);
-origin = [];
-checkClosure = true;
-sequential = false;
-if mod(numel(rest), 2) ~= 0
-  error('solidprops:meshOption', 'Options come in name-value pairs.');
-end
-for k = 1:2:numel(rest)
-  [name, value] = rest{k:k + 1};
-  if ~isOptionName(name)
-    name = '';
-  end
-  switch lower(char(name))
-    case 'origin'
-      origin = asDouble(value);
-    case 'checkclosure'
-      if ~(islogical(value) || isnumeric(value)) || ~isscalar(value) || ...
-         ~(value == 0 || value == 1)
-        error('solidprops:meshOption', 'CheckClosure takes true or false.');
-      end
-      checkClosure = logical(value);
-    case 'summation'
-      if ~isOptionName(value) || ~any(strcmpi(char(value), {'accurate', 'sequential'}))
-        error('solidprops:summation', ...
-              'Summation takes ''accurate'' or ''sequential''.');
-      end
-      sequential = strcmpi(char(value), 'sequential');
-    otherwise
-      error('solidprops:meshOption', ...
-            'Unknown option; the options are ''Origin'', ''CheckClosure'' and ''Summation''.');
-  end
-end
-end
-
-function x = asDouble(x)
-if isnumeric(x) && isreal(x)
-  x = full(double(x));
-end
-end
-
-function ok = isOptionName(x)
-ok = ischar(x) || (isstring(x) && isscalar(x));
 end
 
 %!shared V, F

@@ -84,7 +84,10 @@ function varargout = solidpropsMesh(varargin)
 %   See also SOLIDPROPS, SURFACECLOSURE, INERTIATENSOR, PRINCIPALINERTIA,
 %   CLOSURERESIDUAL.
 
-[V, F, D, origin, checkClosure, sequential] = parseMeshArguments(varargin);
+[V, F, D, origin, checkClosure, sequential] = parseMeshArguments(varargin, ...
+    struct('name', 'solidpropsMesh', 'directions', 'D', 'checked', true, ...
+           'usage', ['Expected solidpropsMesh(V, F), solidpropsMesh(V, F, D) ' ...
+                     'or solidpropsMesh(MESH).']));
 if nargout > 3
   error('solidprops:outputCount', ...
         'solidpropsMesh gives at most three outputs: props, grads, dirDerivs.');
@@ -142,156 +145,6 @@ if r(1) >= 0.9 * 3 * faceCount
                   'the faces are boundary edges): weld equal corners ' ...
                   'first, as solidpropsRead does.'], text, r(1), 3 * faceCount);
 end
-end
-
-% ---------------------------------------------------------------------------
-
-function [V, F, D, origin, checkClosure, sequential] = parseMeshArguments(args)
-if isempty(args)
-  error('solidprops:meshInput', ...
-        'Expected solidpropsMesh(V, F), solidpropsMesh(V, F, D) or solidpropsMesh(MESH).');
-end
-if ischar(args{1}) || (isstring(args{1}) && isscalar(args{1}))
-  [V, F] = solidpropsRead(args{1});
-  rest = args(2:end);
-elseif isstruct(args{1}) || isobject(args{1})
-  [V, F] = meshFromObject(args{1});
-  rest = args(2:end);
-else
-  if numel(args) < 2
-    error('solidprops:meshInput', ...
-          'Expected a face list F after the vertex list V: solidpropsMesh(V, F).');
-  end
-  V = args{1};
-  F = args{2};
-  rest = args(3:end);
-end
-D = [];
-if ~isempty(rest) && ~isOptionName(rest{1})
-  D = rest{1};
-  rest = rest(2:end);
-end
-
-V = checkVertices(V);
-F = checkFaces(F);
-if isnumeric(D) && isempty(D)
-  D = [];
-else
-  D = checkDirections(D, size(V, 1));
-end
-
-origin = [];
-checkClosure = true;
-sequential = false;
-if mod(numel(rest), 2) ~= 0
-  error('solidprops:meshOption', 'Options come in name-value pairs.');
-end
-for k = 1:2:numel(rest)
-  name = rest{k};
-  if isOptionName(name) && strcmpi(char(name), 'Origin')
-    origin = checkOrigin(rest{k + 1});
-  elseif isOptionName(name) && strcmpi(char(name), 'CheckClosure')
-    checkClosure = checkFlag(rest{k + 1});
-  elseif isOptionName(name) && strcmpi(char(name), 'Summation')
-    sequential = checkSummation(rest{k + 1});
-  else
-    error('solidprops:meshOption', ...
-          'Unknown option; the options are ''Origin'', ''CheckClosure'' and ''Summation''.');
-  end
-end
-end
-
-function [V, F] = meshFromObject(mesh)
-if isstruct(mesh) && isscalar(mesh)
-  if isfield(mesh, 'vertices') && isfield(mesh, 'faces')
-    V = mesh.vertices;
-    F = mesh.faces;
-    return;
-  elseif isfield(mesh, 'Vertices') && isfield(mesh, 'Faces')
-    V = mesh.Vertices;
-    F = mesh.Faces;
-    return;
-  end
-elseif isa(mesh, 'triangulation')
-  V = mesh.Points;
-  F = mesh.ConnectivityList;
-  return;
-end
-error('solidprops:meshInput', ...
-      'A mesh must be a triangulation or a struct with the fields vertices and faces.');
-end
-
-function V = checkVertices(V)
-if ~isRealMatrix(V) || size(V, 2) ~= 3
-  error('solidprops:meshVertices', ...
-        'V must be a real numeric matrix with 3 columns (x, y, z of each vertex); it is %s.', ...
-        describe(V));
-end
-V = full(double(V));
-end
-
-function F = checkFaces(F)
-if ~isRealMatrix(F) || size(F, 2) ~= 3
-  error('solidprops:meshFaces', ...
-        'F must be a real numeric matrix with 3 columns (vertex numbers of each triangle); it is %s.', ...
-        describe(F));
-end
-F = full(double(F));
-end
-
-function D = checkDirections(D, vertexCount)
-if ~isRealMatrix(D) || ~isequal(size(D), [vertexCount 3])
-  error('solidprops:meshDirections', ...
-        'D must be a real numeric %d x 3 matrix (one direction per vertex); it is %s.', ...
-        vertexCount, describe(D));
-end
-D = full(double(D));
-end
-
-function origin = checkOrigin(origin)
-if ~isRealMatrix(origin) || numel(origin) ~= 3 || ~all(isfinite(origin(:)))
-  error('solidprops:meshOrigin', 'The origin must be a finite real point [x y z].');
-end
-origin = reshape(full(double(origin)), 1, 3);
-end
-
-function flag = checkFlag(flag)
-if ~(islogical(flag) || isnumeric(flag)) || ~isscalar(flag) || ...
-   ~(flag == 0 || flag == 1)
-  error('solidprops:meshOption', 'CheckClosure takes true or false.');
-end
-flag = logical(full(flag));
-end
-
-function sequential = checkSummation(value)
-if ~isOptionName(value) || ~any(strcmpi(char(value), {'accurate', 'sequential'}))
-  error('solidprops:summation', ...
-        'Summation takes ''accurate'' or ''sequential''.');
-end
-sequential = strcmpi(char(value), 'sequential');
-end
-
-% MATLAB passes "Origin" as a string object; Octave has no strings, and its
-% isstring is always false.
-function ok = isOptionName(x)
-ok = ischar(x) || (isstring(x) && isscalar(x));
-end
-
-function ok = isRealMatrix(x)
-ok = isnumeric(x) && isreal(x) && ismatrix(x);
-end
-
-function text = describe(x)
-kind = class(x);
-if isnumeric(x) && ~isreal(x)
-  kind = ['complex ' kind];
-end
-text = sprintf('a %s of size %s', kind, sizeText(x));
-end
-
-function text = sizeText(x)
-text = sprintf('%d x ', size(x));
-text = text(1:end-3);
 end
 
 %!shared V, F

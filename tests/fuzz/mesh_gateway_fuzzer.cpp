@@ -29,6 +29,7 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/gateway_args.h"
 #include "tests/fuzz/guarded_buffer.h"
+#include "tests/fuzz/mesh_form_model.h"
 #include "tests/host/stand_in_host.h"
 #include "tests/support/mesh_calls.h"
 #include "tests/support/refused_calls.h"
@@ -49,93 +50,9 @@ using standin::GatewayOutcome;
 
 constexpr double kLargestClosureCount = 65536;
 
-struct Call {
-  int nrhs = 0, nlhs = 0;
-  bool closure = false;
-  int flags = 0;
-  mwSize nv = 0, N = 0;
-  std::vector<Arg> args;
-};
-
-Call decode(ByteReader &in) {
-  Call c;
-  const int counts = in.byte();
-  c.nrhs = kMeshArgumentCounts[counts & 15];
-  c.closure = c.nrhs == 2 || c.nrhs == 3;
-  c.nlhs = c.closure ? kClosureResultCounts[(counts >> 4) & 7]
-                     : kResultCounts[(counts >> 4) & 7];
-  c.flags = in.byte();
-  c.nv = countFromTag(in.byte());
-  c.N = countFromTag(in.byte());
-
-  // The expected shapes: V nv x 3, F N x 3, D nv x 3 or [], O 1 x 3, 3 x 1
-  // or []; F N x 3, nv and quick 1 x 1.
-  const int origin = (c.flags >> kMeshOriginShift) & 3;
-  const mwSize oRows = origin == 1 ? 1 : origin == 2 ? 3 : 0;
-  const mwSize oCols = origin == 1 ? 3 : origin == 2 ? 1 : 0;
-  const bool noD = (c.flags & kMeshNoDirections) != 0;
-  const mwSize shapes[2][5][2] = {
-      {{c.nv, 3},
-       {c.N, 3},
-       {noD ? 0 : c.nv, noD ? mwSize{0} : mwSize{3}},
-       {oRows, oCols},
-       {1, 1}},
-      {{c.N, 3}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}};
-  for (int k = 0; k < c.nrhs; ++k) {
-    const mwSize *shape = shapes[c.closure ? 1 : 0][k < 5 ? k : 4];
-    c.args.push_back(decodeArg(in, shape[0], shape[1]));
-  }
-
-  // Values. Face numbers are for the vertex count they are checked against:
-  // V's rows, or the closure check's nv tag.
-  std::int32_t nv = 0;
-  const mwSize countRows = c.closure        ? c.nv
-                           : c.args.empty() ? 0
-                                            : c.args[0].rows;
-  if (countRows <= static_cast<mwSize>(kMaxVertexCount))
-    nv = static_cast<std::int32_t>(countRows);
-  const bool invalid = (c.flags & kMeshInvalidFaces) != 0;
-  const int faces = c.closure ? 0 : 1;
-  for (int k = 0; k < c.nrhs; ++k) {
-    std::vector<double> &values = c.args[static_cast<std::size_t>(k)].values;
-    for (double &v : values) {
-      if (k == faces)
-        v = in.vertexNumber(nv, invalid);
-      else if (c.closure && k == 1 && (c.flags & kMeshRawCount) == 0)
-        v = static_cast<double>(c.nv);
-      else if ((c.closure ? k == 2 : k == 4 || k == 5) &&
-               (c.flags & kMeshRawQuick) == 0)
-        v = in.byte() & 1;
-      else
-        v = in.coordinate();
-    }
-  }
-  return c;
-}
-
-// ---------------------------------------------------------------------------
-// What the gateway must do with a call.
-
-Expected skip() {
-  Expected e;
-  e.skip = true;
-  return e;
-}
-
-bool isEmpty(const Arg &a) { return a.rows == 0 && a.cols == 0; }
-
-// Three elements, counted without wrapping.
-bool holdsThree(const Arg &a) {
-  return (a.rows == 1 && a.cols == 3) || (a.rows == 3 && a.cols == 1);
-}
-
 bool isCount(double x) {
   return x >= 0.0 && x <= static_cast<double>(kMaxVertexCount) &&
          std::floor(x) == x;
-}
-
-Expected findBadFace(const Arg &F, std::int32_t nv) {
-  return findInvalidNumber(F, nv, "solidprops:faceIndex");
 }
 
 Expected predictClosure(const Call &c) {
@@ -170,95 +87,18 @@ Expected predictClosure(const Call &c) {
   return e;
 }
 
-// The results a mesh call asks for: with checkClosure the last of two
-// outputs or more is the report.
-int meshResultCount(const Call &c) {
-  return c.nrhs >= 5 && c.nlhs >= 2 ? c.nlhs - 1 : c.nlhs;
-}
-
 Expected predict(const Call &c) {
-  static const char *const names[6] = {
-      "V", "F", "D", "O", "checkClosure", "summation"};
   if (c.nrhs < 2 || c.nrhs > 6)
     return refuse("solidprops:inputCount", support::meshInputCountMessage());
   if (c.closure)
     return predictClosure(c);
-  const bool checked = c.nrhs >= 5;
-  if (meshResultCount(c) > 3)
-    return refuse("solidprops:outputCount",
-                  checked ? support::checkedMeshOutputCountMessage()
-                          : support::meshOutputCountMessage());
-  for (int k = 0; k < c.nrhs; ++k)
-    if (!c.args[static_cast<std::size_t>(k)].realFullDouble())
-      return refuse("solidprops:inputType",
-                    support::inputTypeMessage(names[k]));
-  const Arg &V = c.args[0], &F = c.args[1], &D = c.args[2], &O = c.args[3];
-  if (V.cols != 3)
-    return refuse("solidprops:meshVertices",
-                  support::meshVerticesMessage(V.rows, V.cols));
-  if (F.cols != 3)
-    return refuse("solidprops:meshFaces",
-                  support::meshFacesMessage(F.rows, F.cols));
-  if (!isEmpty(D) && (D.rows != V.rows || D.cols != 3))
-    return refuse("solidprops:meshDirections",
-                  support::meshDirectionsMessage(V.rows, D.rows, D.cols));
-  if (!isEmpty(O) && !holdsThree(O))
-    return refuse("solidprops:meshOrigin", support::meshOriginMessage());
-  if (F.rows > static_cast<mwSize>(kMaxTriangleCount))
-    return refuse("solidprops:tooManyTriangles",
-                  support::faceCountMessage(F.rows));
-  if (V.rows > static_cast<mwSize>(kMaxVertexCount))
-    return refuse("solidprops:tooManyVertices",
-                  support::meshVertexCountMessage(V.rows));
-  if (checked) {
-    const Arg &flag = c.args[4];
-    if (flag.rows != 1 || flag.cols != 1 ||
-        !(flag.values[0] == 0.0 || flag.values[0] == 1.0))
-      return refuse("solidprops:closureFlag",
-                    support::checkClosureFlagMessage());
-  }
-  if (c.nrhs == 6) {
-    const Arg &summation = c.args[5];
-    if (summation.rows != 1 || summation.cols != 1 ||
-        !(summation.values[0] == 0.0 || summation.values[0] == 1.0))
-      return refuse("solidprops:summation", support::summationMessage());
-  }
-  if (!V.backed || !F.backed)
-    return skip();
-
-  const std::size_t nv = static_cast<std::size_t>(V.rows);
-  std::vector<int> rows;
-  int count = 0;
-  for (std::size_t v = 0; v < nv; ++v)
-    if (!std::isfinite(V.values[v]) || !std::isfinite(V.values[v + nv]) ||
-        !std::isfinite(V.values[v + 2 * nv])) {
-      if (++count <= 5)
-        rows.push_back(static_cast<int>(v) + 1);
-    }
-  if (count > 0)
-    return refuse("solidprops:nonFiniteVertex",
-                  support::nonFiniteVertexMessage(rows, count));
-  const Expected e = findBadFace(F, static_cast<std::int32_t>(nv));
-  if (e.refused)
-    return e;
-  if (!isEmpty(O))
-    for (double x : O.values)
-      if (!std::isfinite(x))
-        return refuse("solidprops:meshOrigin", support::meshOriginMessage());
-  return e;
+  const MeshWords words = {"D", 3, support::meshOutputCountMessage(),
+                           support::checkedMeshOutputCountMessage()};
+  const Expected e = predictMeshShapes(c, words);
+  return e.refused ? e : predictMeshValues(c);
 }
 
 // ---------------------------------------------------------------------------
-
-void checkRefused(const Expected &e, const GatewayOutcome &outcome,
-                  const GatewayCall &call) {
-  require(outcome.failed, "accepted a call that must be refused with",
-          e.id.c_str());
-  call.checkRefused(e, outcome,
-                    support::faceIndexMessage(e.bad.row + 1, e.bad.corner + 1,
-                                              "", e.vertices),
-                    "refers to vertex ");
-}
 
 void checkAccepted(const Call &c, const Expected &e,
                    const GatewayOutcome &outcome, const GatewayCall &call) {

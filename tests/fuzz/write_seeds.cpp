@@ -1,8 +1,9 @@
 // Writes the seed corpus of the fuzz targets: small named calls in the byte
 // formats of fuzz_input.h, core_fuzzer.cpp, gateway_fuzzer.cpp and
-// mesh_gateway_fuzzer.cpp, from which the fuzzers start. Usage: write_seeds
-// <corpus folder>; it writes <folder>/core/*, <folder>/gateway/* and
-// <folder>/mesh_gateway/*.
+// mesh_form_model.h (the mesh and Hessian gateways' targets), from which the
+// fuzzers start. Usage: write_seeds <corpus folder>; it writes
+// <folder>/core/*, <folder>/gateway/*, <folder>/mesh_gateway/* and
+// <folder>/hessian_gateway/*.
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/meshes.h"
 
@@ -543,6 +544,70 @@ void writeMeshGatewaySeeds(const std::filesystem::path &dir) {
   }
 }
 
+// The mesh target's seeds, W in the place of D, each with two results where
+// it asks for the three of solidpropsMeshMex (but cube_nlhs3, refused), and
+// the dense form's: its result counts, with the report, on too many
+// vertices, unused vertices, and W of no rows.
+void writeHessianGatewaySeeds(const std::filesystem::path &dir) {
+  using namespace solidprops::fuzz;
+  writeMeshGatewaySeeds(dir);
+  for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().filename() == "cube_nlhs3")
+      continue;
+    std::fstream file(entry.path(),
+                      std::ios::in | std::ios::out | std::ios::binary);
+    const int counts = file.get();
+    if (counts == EOF)
+      continue;
+    const int nrhs = kMeshArgumentCounts[counts & 15];
+    if (nrhs < 4 || kResultCounts[(counts >> 4) & 7] != 3)
+      continue;
+    file.seekp(0);
+    file.put(static_cast<char>(meshCountsByte(nrhs, 2)));
+  }
+  const Mesh c = cube();
+  for (int nlhs : {0, 1, 2}) {
+    MeshCall g;
+    g.nlhs = nlhs;
+    g.flags |= kMeshNoDirections;
+    write(dir / ("dense_nlhs" + std::to_string(nlhs)), meshCall(g, c));
+    g.nrhs = 5;
+    g.nlhs = nlhs + 1;
+    g.nTag = 11;
+    write(dir / ("dense_checked_nlhs" + std::to_string(nlhs + 1)),
+          meshCall(g, Mesh{c.verts, {c.faces.begin(), c.faces.end() - 1}}));
+  }
+  {
+    MeshCall g;
+    g.nlhs = 1;
+    g.flags |= kMeshNoDirections;
+    g.values = false;
+    g.nvTag = kHugeTag; // 4096 vertices
+    write(dir / "dense_4096_vertices", meshCall(g, c));
+    g.flags = 0;
+    g.values = true;
+    const Mesh far =
+        solidprops::support::shifted(jittered(c, 0.1), {1e4, -2e4, 3e4});
+    write(dir / "dense_far_jittered", meshCall(g, far));
+  }
+  {
+    // Unused vertices: the cube and a tetrahedron far from it that no face
+    // names, and W of no rows for them.
+    Mesh m = c;
+    for (const Vec3 &v : tetra().verts)
+      m.verts.push_back({v[0] + 5, v[1] - 3, v[2] + 1});
+    MeshCall g;
+    g.nvTag = 12;
+    write(dir / "unused_vertices", meshCall(g, m));
+    g.flags |= kMeshNoDirections;
+    g.nlhs = 1;
+    write(dir / "dense_unused_vertices", meshCall(g, m));
+    g.flags &= ~kMeshNoDirections;
+    g.descriptors = {{0}, {0}, {0xF0, 3}, {0}};
+    write(dir / "W_0x3", meshCall(g, c));
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -554,8 +619,10 @@ int main(int argc, char **argv) {
   std::filesystem::create_directories(root / "core");
   std::filesystem::create_directories(root / "gateway");
   std::filesystem::create_directories(root / "mesh_gateway");
+  std::filesystem::create_directories(root / "hessian_gateway");
   writeCoreSeeds(root / "core");
   writeGatewaySeeds(root / "gateway");
   writeMeshGatewaySeeds(root / "mesh_gateway");
+  writeHessianGatewaySeeds(root / "hessian_gateway");
   return 0;
 }

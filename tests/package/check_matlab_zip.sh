@@ -23,7 +23,7 @@ expected=$(
     printf '%s\n' solidprops.mexw64 solidpropsMeshMex.mexw64 solidpropsReadMex.mexw64 \
       solidpropsHessianMex.mexw64 \
       LICENSE README.txt
-    (cd "$src/toolbox" && ls ./*.m | sed 's|^\./||' | grep -v '^build_solidprops\.m$')
+    (cd "$src/toolbox" && ls ./*.m private/*.m | sed 's|^\./||' | grep -v '^build_solidprops\.m$')
   } | sort
 )
 found=$(cd "$work/unzipped" && find . -type f | sed 's|^\./solidprops/||' | sort)
@@ -43,6 +43,10 @@ for file in "$top"/*.m; do
   function=${name%.m}
   [ "$function" = Contents ] && continue
   grep -q "^%   $function " "$top/Contents.m" || fail "Contents.m does not list $function"
+done
+for file in "$top"/private/*.m; do
+  name=private/$(basename "$file")
+  cmp -s "$src/toolbox/$name" "$file" || fail "$name differs from toolbox/$name"
 done
 
 bash "$src/tests/windows/run_wine_harness.sh" "$wine" "$wineserver" \

@@ -26,6 +26,21 @@ end
 r = expect_true(r, same_bits_all({solidpropsHessian(single(V), int32(F), W)}, ...
                                  {solidpropsHessian(double(single(V)), F, W)}), ...
                 'V and F of other numeric classes');
+% The mesh forms of solidpropsMesh, with W and dense with an option: the
+% bits of their V and F.
+forms = {
+  'struct vertices/faces', struct('vertices', V, 'faces', F), V;
+  'struct Vertices/Faces, single and int32', ...
+      struct('Vertices', single(V), 'Faces', int32(F)), double(single(V));
+  'triangulation', triangulation(F, V), V;
+  };
+for k = 1:size(forms, 1)
+  [mesh, Vk] = forms{k, 2:3};
+  r = expect_true(r, same_bits_all( ...
+      {solidpropsHessian(mesh, W), solidpropsHessian(mesh, 'Summation', 'sequential')}, ...
+      {solidpropsHessian(Vk, F, W), solidpropsHessian(Vk, F, 'Summation', 'sequential')}), ...
+      ['solidpropsHessian(MESH, ...): ' forms{k, 1}]);
+end
 
 H = solidpropsHessian(V, F);
 r = expect_true(r, isequal(size(H), [3 * nv, 3 * nv, 10]) && ...
@@ -59,6 +74,11 @@ r = expect_true(r, isequal(size(solidpropsHessian(Vc, Fc(2:end, :), Vc, ...
                 'CheckClosure false: no check');
 cases = {
   'no arguments', @() solidpropsHessian(), 1, 'solidprops:meshInput', 'solidpropsHessian(V, F)';
+  'V alone', @() solidpropsHessian(Vc), 1, 'solidprops:meshInput', 'face list F after the vertex list V: solidpropsHessian(V, F)';
+  'struct without faces', @() solidpropsHessian(struct('vertices', Vc), Vc), 1, 'solidprops:meshInput', 'vertices and faces';
+  'struct array', @() solidpropsHessian(repmat(struct('vertices', Vc, 'faces', Fc), 1, 2)), 1, 'solidprops:meshInput', 'triangulation or a struct';
+  'struct, W one row short', @() solidpropsHessian(struct('faces', Fc, 'vertices', Vc), Vc(2:end, :)), 1, 'solidprops:meshDirections', 'W must be a real numeric 8 x 3';
+  'triangulation, bad option', @() solidpropsHessian(triangulation(Fc, Vc), Vc, 'Orign', [0 0 0]), 1, 'solidprops:meshOption', 'Unknown option';
   'three outputs', @() solidpropsHessian(Vc, Fc, Vc), 3, 'solidprops:outputCount', 'hvp and curv';
   'dense, two outputs', @() solidpropsHessian(Vc, Fc), 2, 'solidprops:outputCount', 'H alone';
   'W one row short', @() solidpropsHessian(Vc, Fc, Vc(2:end, :)), 1, 'solidprops:meshDirections', 'W must be a real numeric 8 x 3';
