@@ -199,7 +199,9 @@ Streamed streamBinaryStl(Reader &read, std::FILE *file, const char *header,
   }
   std::size_t rest = 0, got = 0;
   char tail[1 << 12];
-  while ((got = std::fread(tail, 1, sizeof tail, file)) > 0)
+  char *spare = chunk.size() > sizeof tail ? chunk.data() : tail;
+  const std::size_t spareSize = std::max(chunk.size(), sizeof tail);
+  while ((got = std::fread(spare, 1, spareSize, file)) > 0)
     rest += got;
   if (std::ferror(file)) {
     error = errno;
