@@ -1,6 +1,8 @@
 #include "mesh_files/read_mesh.h"
 #include "mesh_files/reader.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -103,8 +105,12 @@ bool applyScale(Reader &read) {
   return true;
 }
 
+bool validScale(const ReadOptions &options) {
+  return std::isfinite(options.scale) && options.scale != 0.0;
+}
+
 bool parse(Reader &read, MeshFormat format) {
-  if (!(std::isfinite(read.options.scale) && read.options.scale != 0.0))
+  if (!validScale(read.options))
     return read.fail(ReadStatus::InvalidOption,
                      "the scale must be finite and not zero");
   if (read.size == 0)
@@ -138,23 +144,71 @@ bool parse(Reader &read, MeshFormat format) {
   return applyScale(read);
 }
 
-MeshFile readBytes(const char *data, std::size_t size,
-                   const ReadOptions &options, std::string_view name,
-                   MeshFormat format) {
-  MeshFile out;
-  Reader read{data, size, name, options, out};
+// Runs `parse`, turning the allocator's exceptions into a status; a failed
+// read keeps no vertices or faces.
+template <class Parse> void guarded(Reader &read, Parse parse) {
   try {
-    parse(read, format);
+    parse();
   } catch (const std::bad_alloc &) {
     read.fail(ReadStatus::OutOfMemory, "out of memory");
   } catch (const std::length_error &) {
     read.fail(ReadStatus::OutOfMemory, "out of memory");
   }
-  if (!out.ok()) {
-    std::vector<double>().swap(out.vertices);
-    std::vector<std::int32_t>().swap(out.faces);
+  if (!read.out.ok()) {
+    std::vector<double>().swap(read.out.vertices);
+    std::vector<std::int32_t>().swap(read.out.faces);
   }
+}
+
+MeshFile readBytes(const char *data, std::size_t size,
+                   const ReadOptions &options, std::string_view name,
+                   MeshFormat format) {
+  MeshFile out;
+  Reader read{data, size, name, options, out};
+  guarded(read, [&] { parse(read, format); });
   return out;
+}
+
+enum class Streamed {
+  Done,      // read, or refused, as the whole file would be
+  ReadAgain, // the file did not hold the bytes its size promised
+  ReadError  // the system failed a read (errno kept)
+};
+
+// A binary STL whose header fits its size, parsed chunk by chunk as it is
+// read, so that no file-sized buffer is filled. The size was taken before
+// reading: a file that changes meanwhile (short, or longer) is read again
+// whole, to be judged on the bytes it then has, as before. A refusal
+// midway stands only once the rest of the file has been counted, as the
+// size check comes first in a whole read.
+Streamed streamBinaryStl(Reader &read, std::FILE *file, const char *header,
+                         std::size_t chunkTriangles, int &error) {
+  std::size_t n = 0;
+  if (!detail::readBinaryStlHeader(read, header, n))
+    return Streamed::Done;
+  detail::BinaryStlRecords records(read, n);
+  std::vector<char> chunk(50 * std::min(n, chunkTriangles));
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < n) {
+    const std::size_t count = std::min(chunkTriangles, n - done);
+    if (std::fread(chunk.data(), 1, 50 * count, file) != 50 * count)
+      break;
+    ok = records.add(chunk.data(), count);
+    done += count;
+  }
+  std::size_t rest = 0, got = 0;
+  char tail[1 << 12];
+  char *spare = chunk.size() > sizeof tail ? chunk.data() : tail;
+  const std::size_t spareSize = std::max(chunk.size(), sizeof tail);
+  while ((got = std::fread(spare, 1, spareSize, file)) > 0)
+    rest += got;
+  if (std::ferror(file)) {
+    error = errno;
+    return Streamed::ReadError;
+  }
+  return (done == n || !ok) && rest == 50 * (n - done) ? Streamed::Done
+                                                       : Streamed::ReadAgain;
 }
 
 MeshFile failure(const std::string &path, ReadStatus status,
@@ -191,6 +245,14 @@ MeshFile readMeshBuffer(const void *data, std::size_t size,
 }
 
 MeshFile readMeshFile(const std::string &path, const ReadOptions &options) {
+  return detail::readMeshFileInChunks(path, options, detail::kChunkTriangles);
+}
+
+namespace detail {
+
+MeshFile readMeshFileInChunks(const std::string &path,
+                              const ReadOptions &options,
+                              std::size_t chunkTriangles) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error))
     return failure(path, ReadStatus::CannotOpen, "is a directory");
@@ -202,11 +264,41 @@ MeshFile readMeshFile(const std::string &path, const ReadOptions &options) {
   if (!file)
     return failure(path, ReadStatus::CannotOpen,
                    "cannot open: " + std::generic_category().message(errno));
+  const MeshFormat format = options.format == MeshFormat::Detect
+                                ? formatFromExtension(path)
+                                : options.format;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const bool sized = !error && size > 0;
+  // Binary STL, known by its size alone in either format, is read as it
+  // comes; so is nothing else, as the other formats' checks need the whole.
+  char header[84];
+  if (sized && size >= 84 &&
+      (format == MeshFormat::Stl || format == MeshFormat::Detect) &&
+      validScale(options) && std::fread(header, 1, 84, file.get()) == 84 &&
+      84 + 50 * loadUnsigned(header + 80, 4, false) == size) {
+    MeshFile out;
+    out.format = MeshFormat::Stl;
+    Reader read{nullptr, static_cast<std::size_t>(size), path, options, out};
+    Streamed streamed = Streamed::ReadAgain;
+    int readError = 0;
+    guarded(read, [&] {
+      streamed =
+          streamBinaryStl(read, file.get(), header, chunkTriangles, readError);
+      if (streamed == Streamed::Done && out.ok())
+        applyScale(read);
+    });
+    if (streamed == Streamed::ReadError)
+      return failure(path, ReadStatus::CannotOpen,
+                     "cannot read: " +
+                         std::generic_category().message(readError));
+    if (streamed == Streamed::Done || out.status == ReadStatus::OutOfMemory)
+      return out;
+  }
+  std::rewind(file.get());
   std::string bytes;
   try {
     // One read of the size the file has now; then whatever it has grown by.
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > 0) {
+    if (sized) {
       bytes.resize(static_cast<std::size_t>(size));
       bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
     }
@@ -222,10 +314,9 @@ MeshFile readMeshFile(const std::string &path, const ReadOptions &options) {
   if (std::ferror(file.get()))
     return failure(path, ReadStatus::CannotOpen,
                    "cannot read: " + std::generic_category().message(errno));
-  const MeshFormat format = options.format == MeshFormat::Detect
-                                ? formatFromExtension(path)
-                                : options.format;
   return readBytes(bytes.data(), bytes.size(), options, path, format);
 }
+
+} // namespace detail
 
 } // namespace solidprops::mesh_files

@@ -88,8 +88,10 @@ struct MeshFile {
   }
 };
 
-/// Reads the file at `path` into memory once and parses it; messages name
-/// the path as given.
+/// Reads the file at `path` and parses it; messages name the path as given.
+/// A binary STL is parsed in chunks as it is read, so that no file-sized
+/// buffer is filled; other files are read into memory once. Either way the
+/// result and the messages are those of readMeshBuffer on the file's bytes.
 MeshFile readMeshFile(const std::string &path, const ReadOptions &options = {});
 
 /// Parses `size` bytes at `data`; messages name `name`. With

@@ -173,6 +173,34 @@ private:
   std::size_t count_ = 0;
 };
 
+/// Binary STL's 84-byte header checked against the file's size (read.size):
+/// its triangle count, the encoding and fileFaces set.
+bool readBinaryStlHeader(Reader &read, const char *header,
+                         std::size_t &triangles);
+
+/// The triangle records of a binary STL whose header has passed, taken in
+/// file order in pieces of whole records: the file reader's chunks or a
+/// buffer's all at once give the same result and the same messages.
+class BinaryStlRecords {
+public:
+  BinaryStlRecords(Reader &read, std::size_t triangles);
+  /// The next `count` records, 50 bytes each, at `records`.
+  bool add(const char *records, std::size_t count);
+
+private:
+  Reader &read_;
+  bool weld_;
+  Welder welder_;
+  std::size_t next_ = 0; // records taken so far
+};
+
+/// readMeshFile with binary STL read in chunks of `chunkTriangles` records
+/// (readMeshFile's own: kChunkTriangles).
+constexpr std::size_t kChunkTriangles = 21000; // about 1 MiB
+MeshFile readMeshFileInChunks(const std::string &path,
+                              const ReadOptions &options,
+                              std::size_t chunkTriangles);
+
 /// Welds the output's vertex list in place and renumbers its faces.
 bool weldVertexList(Reader &read);
 

@@ -17,68 +17,10 @@ std::size_t binaryStlSize(std::uint64_t triangles) {
 }
 
 bool readBinaryStl(Reader &read) {
-  MeshFile &out = read.out;
-  out.encoding = MeshEncoding::BinaryLittleEndian;
-  if (read.size < 84)
-    return read.failAtByte(ReadStatus::Truncated, read.size,
-                           "binary STL of " + std::to_string(read.size) +
-                               " bytes ends inside its 84-byte header");
-  const std::uint64_t n = loadUnsigned(read.data + 80, 4, false);
-  if (84 + 50 * n != read.size)
-    return read.failAtByte(
-        84 + 50 * n > read.size ? ReadStatus::Truncated : ReadStatus::Malformed,
-        80,
-        "binary STL declares " + std::to_string(n) + " triangles (" +
-            std::to_string(84 + 50 * n) + " bytes) but the file has " +
-            std::to_string(read.size) + " bytes");
-  if (n > static_cast<std::uint64_t>(kMaxFaces))
-    return read.failAtByte(ReadStatus::TooLarge, 80,
-                           std::to_string(n) + " triangles, more than " +
-                               std::to_string(kMaxFaces));
-  const bool weld = read.options.weld != Weld::Never;
-  if (!weld && 3 * n > static_cast<std::uint64_t>(kMaxVertices))
-    return read.failAtByte(ReadStatus::TooLarge, 80,
-                           std::to_string(3 * n) + " corners, more than " +
-                               std::to_string(kMaxVertices) + " vertices");
-  const std::size_t N = static_cast<std::size_t>(n);
-  out.fileFaces = static_cast<std::int64_t>(n);
-  out.faces.reserve(3 * N);
-  // A closed surface has about N / 2 vertices; the list grows if not.
-  out.vertices.reserve(weld ? 3 * (N / 2 + 4) : 9 * N);
-  Welder welder(read, weld ? N / 2 + 4 : 0);
-  // Blocks of triangles, so that the welder fetches a block's slots at once.
-  constexpr std::size_t kTriangles = Welder::kBlock / 3;
-  double c[9 * kTriangles];
-  std::int32_t v[3 * kTriangles];
-  for (std::size_t first = 0; first < N; first += kTriangles) {
-    const std::size_t count = std::min(kTriangles, N - first);
-    for (std::size_t i = 0; i < count; ++i) {
-      const char *corners =
-          read.data + binaryStlSize(first + i) + 12; // past the normal
-      for (std::size_t k = 0; k < 9; ++k) {
-        const std::uint32_t bits = loadLittle32(corners + 4 * k);
-        if ((bits & 0x7f800000u) == 0x7f800000u)
-          return read.failAtByte(
-              ReadStatus::NonFinite,
-              static_cast<std::size_t>(corners - read.data) + 4 * k,
-              (bits & 0x007fffffu) != 0 ? "coordinate is NaN"
-                                        : "coordinate is infinite");
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        c[9 * i + k] = f;
-      }
-    }
-    if (weld) {
-      if (!welder.addBlock(c, 3 * count, v))
-        return false;
-    } else {
-      out.vertices.insert(out.vertices.end(), c, c + 9 * count);
-      for (std::size_t k = 0; k < 3 * count; ++k)
-        v[k] = static_cast<std::int32_t>(3 * first + k);
-    }
-    out.faces.insert(out.faces.end(), v, v + 3 * count);
-  }
-  return true;
+  std::size_t n = 0;
+  if (!readBinaryStlHeader(read, read.data, n))
+    return false;
+  return BinaryStlRecords(read, n).add(read.data + 84, n);
 }
 
 class AsciiStl {
@@ -203,6 +145,81 @@ bool AsciiStl::read() {
 }
 
 } // namespace
+
+bool readBinaryStlHeader(Reader &read, const char *header,
+                         std::size_t &triangles) {
+  MeshFile &out = read.out;
+  out.encoding = MeshEncoding::BinaryLittleEndian;
+  if (read.size < 84)
+    return read.failAtByte(ReadStatus::Truncated, read.size,
+                           "binary STL of " + std::to_string(read.size) +
+                               " bytes ends inside its 84-byte header");
+  const std::uint64_t n = loadUnsigned(header + 80, 4, false);
+  if (84 + 50 * n != read.size)
+    return read.failAtByte(
+        84 + 50 * n > read.size ? ReadStatus::Truncated : ReadStatus::Malformed,
+        80,
+        "binary STL declares " + std::to_string(n) + " triangles (" +
+            std::to_string(84 + 50 * n) + " bytes) but the file has " +
+            std::to_string(read.size) + " bytes");
+  if (n > static_cast<std::uint64_t>(kMaxFaces))
+    return read.failAtByte(ReadStatus::TooLarge, 80,
+                           std::to_string(n) + " triangles, more than " +
+                               std::to_string(kMaxFaces));
+  if (read.options.weld == Weld::Never &&
+      3 * n > static_cast<std::uint64_t>(kMaxVertices))
+    return read.failAtByte(ReadStatus::TooLarge, 80,
+                           std::to_string(3 * n) + " corners, more than " +
+                               std::to_string(kMaxVertices) + " vertices");
+  triangles = static_cast<std::size_t>(n);
+  out.fileFaces = static_cast<std::int64_t>(n);
+  return true;
+}
+
+// A closed surface has about N / 2 vertices; the list grows if not.
+BinaryStlRecords::BinaryStlRecords(Reader &read, std::size_t triangles)
+    : read_(read), weld_(read.options.weld != Weld::Never),
+      welder_(read, weld_ ? triangles / 2 + 4 : 0) {
+  read.out.faces.reserve(3 * triangles);
+  read.out.vertices.reserve(weld_ ? 3 * (triangles / 2 + 4) : 9 * triangles);
+}
+
+bool BinaryStlRecords::add(const char *records, std::size_t count) {
+  MeshFile &out = read_.out;
+  // Blocks of triangles, so that the welder fetches a block's slots at once.
+  constexpr std::size_t kTriangles = Welder::kBlock / 3;
+  double c[9 * kTriangles];
+  std::int32_t v[3 * kTriangles];
+  for (std::size_t done = 0; done < count; done += kTriangles) {
+    const std::size_t block = std::min(kTriangles, count - done);
+    for (std::size_t i = 0; i < block; ++i) {
+      const char *corners = records + 50 * (done + i) + 12; // past the normal
+      for (std::size_t k = 0; k < 9; ++k) {
+        const std::uint32_t bits = loadLittle32(corners + 4 * k);
+        if ((bits & 0x7f800000u) == 0x7f800000u)
+          return read_.failAtByte(ReadStatus::NonFinite,
+                                  binaryStlSize(next_ + done + i) + 12 + 4 * k,
+                                  (bits & 0x007fffffu) != 0
+                                      ? "coordinate is NaN"
+                                      : "coordinate is infinite");
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        c[9 * i + k] = f;
+      }
+    }
+    if (weld_) {
+      if (!welder_.addBlock(c, 3 * block, v))
+        return false;
+    } else {
+      out.vertices.insert(out.vertices.end(), c, c + 9 * block);
+      for (std::size_t k = 0; k < 3 * block; ++k)
+        v[k] = static_cast<std::int32_t>(3 * (next_ + done) + k);
+    }
+    out.faces.insert(out.faces.end(), v, v + 3 * block);
+  }
+  next_ += count;
+  return true;
+}
 
 bool readStl(Reader &read) {
   const bool sizeFits =

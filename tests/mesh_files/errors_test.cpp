@@ -1,14 +1,13 @@
 // Bad input: each refusal's status and whole message, and what the file
 // reader adds (missing files, directories, extensions).
 #include "mesh_files/read_mesh.h"
+#include "tests/mesh_files/on_disk.h"
 #include "tests/mesh_files/writers.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -250,22 +249,6 @@ TEST(BadInput, EachRefusalNamesTheFileAndWhere) {
     EXPECT_TRUE(m.vertices.empty() && m.faces.empty());
   }
 }
-
-class MeshFileOnDisk : public ::testing::Test {
-protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("solidprops_mesh_files_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string write(const std::string &name, const std::string &bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  std::filesystem::path dir_;
-};
 
 TEST_F(MeshFileOnDisk, ReadsAsFromMemoryWithTheFormatFromTheExtension) {
   const std::string obj = objFile(cubeVertices(), cubeQuads());
