@@ -39,6 +39,14 @@ namespace solidprops {
 namespace {
 namespace second_order {
 
+// The projection below must be inlined into the pass that formed the terms,
+// or its registers go through memory.
+#if defined(__GNUC__)
+#define SOLIDPROPS_DUAL_INLINE inline __attribute__((always_inline))
+#else
+#define SOLIDPROPS_DUAL_INLINE inline
+#endif
+
 template <class F> struct Dual { F v, t; };
 
 template <class A, class B>
@@ -94,22 +102,25 @@ template <class F> inline void setLane(F &x, int l, double value) {
   x[l] = value;
 }
 
-/// W's coordinate c of corner k, the tangent of that corner coordinate.
-template <class F>
-inline F directionOf(const formulas::Corners<Dual<F>> &p, int k, int c) {
-  const F t[9] = {p.x1.t, p.y1.t, p.z1.t, p.x2.t, p.y2.t,
-                  p.z2.t, p.x3.t, p.y3.t, p.z3.t};
-  return t[3 * k + c];
-}
-
-/// Adds the gradient term g, element E = 10 c + r of corner k's block, times
-/// W's coordinate c of the corner to second[r]. Summed over the 90 terms of
-/// a triangle, in the order c, then k, this is the second derivative of the
-/// triangle's contribution r along W.
-template <class F>
-inline void projectTerm(const formulas::Corners<Dual<F>> &p, int k, int E,
-                        const Dual<F> &g, F second[10]) {
-  second[E % 10] = second[E % 10] + directionOf(p, k, E / 10) * g.t;
+/// Adds the tangents of a triangle's 90 gradient terms g[k][E] (E = 10 c +
+/// r of corner k's block), each times W's coordinate c of corner k, to
+/// second[r], in the order E, then k: their sum over the terms is the second
+/// derivative of the triangle's contribution r along W. Written out term by
+/// term, so that the ten sums stay in registers and each direction is a
+/// register of p rather than an element looked up at run time.
+template <int E = 0, class F>
+SOLIDPROPS_DUAL_INLINE void projectTerms(const formulas::Corners<Dual<F>> &p,
+                                         const Dual<F> g[3][30], F second[10]) {
+  if constexpr (E < 30) {
+    constexpr int r = E % 10, c = E / 10;
+    const F &w1 = c == 0 ? p.x1.t : c == 1 ? p.y1.t : p.z1.t;
+    const F &w2 = c == 0 ? p.x2.t : c == 1 ? p.y2.t : p.z2.t;
+    const F &w3 = c == 0 ? p.x3.t : c == 1 ? p.y3.t : p.z3.t;
+    second[r] = second[r] + w1 * g[0][E].t;
+    second[r] = second[r] + w2 * g[1][E].t;
+    second[r] = second[r] + w3 * g[2][E].t;
+    projectTerms<E + 1>(p, g, second);
+  }
 }
 
 /// The running sums of the contributions, their tangents and their second
@@ -222,9 +233,7 @@ template <int L> struct ElementMoves {
     Dual<F> g[3][30];
     formulas::differentiateTriangle<PartsDivide<Divide>>(p, s, g[0], g[1],
                                                          g[2]);
-    for (int E = 0; E < 30; ++E)
-      for (int c = 0; c < 3; ++c)
-        projectTerm(p, c, E, g[c][E], second);
+    projectTerms(p, g, second);
     if (value == nullptr)
       return;
     for (int l = 0; l < L; ++l)
@@ -388,5 +397,7 @@ template <class Lanes> void runHessianOn(const detail::HessianRun &run) {
 } // namespace second_order
 } // namespace
 } // namespace solidprops
+
+#undef SOLIDPROPS_DUAL_INLINE
 
 #endif // SOLIDPROPS_CORE_HESSIAN_PASSES_H

@@ -655,9 +655,7 @@ struct QuadLanes {
     Dual g[3][30];
     formulas::differentiateTriangle<second_order::PartsDivide<Divide>>(
         p, s, g[0], g[1], g[2]);
-    for (int E = 0; E < 30; ++E)
-      for (int c = 0; c < 3; ++c)
-        second_order::projectTerm(p, c, E, g[c][E], second);
+    second_order::projectTerms(p, g, second);
     if (value == nullptr)
       return;
     double *bv[4][3], *bt[4][3];
