@@ -165,22 +165,40 @@ prepareTangents(const formulas::BasicConversionConstants<Dual<double>> &k) {
   return m;
 }
 
+/// Row r's sum from its read j on: sum + c[s].v g[s].t + c[s].t g[s].v for
+/// each raw sum s that it reads, in the order of kReads.
+template <int r, int j, class F>
+SOLIDPROPS_DUAL_INLINE F addReads(const Dual<double> *c, const Dual<F> g[10],
+                                  F sum) {
+  if constexpr (j < kReadCount[r]) {
+    constexpr int s = kReads[r][j];
+    return addReads<r, j + 1>(c, g, (sum + c[s].v * g[s].t) + c[s].t * g[s].v);
+  } else {
+    return sum;
+  }
+}
+
+/// Rows r .. 9 of convertTangents, written out row by row and read by read:
+/// as loops over kReads the compiler keeps them loops, with their indices
+/// looked up at run time.
+template <int r, class F>
+SOLIDPROPS_DUAL_INLINE void convertTangentRows(const ConversionTangents &m,
+                                               const Dual<F> g[10], F out[10]) {
+  if constexpr (r < 10) {
+    constexpr int s = kReads[r][0];
+    const Dual<double> *c = m.c[r];
+    out[r] = addReads<r, 1>(c, g, c[s].v * g[s].t + c[s].t * g[s].v);
+    convertTangentRows<r + 1>(m, g, out);
+  }
+}
+
 /// The tangents of the converted column g (ten Duals) into out, in the
 /// order of kReads.
 template <class F>
-inline void convertTangents(const ConversionTangents &m, const Dual<F> g[10],
-                            F out[10]) {
+SOLIDPROPS_DUAL_INLINE void convertTangents(const ConversionTangents &m,
+                                            const Dual<F> g[10], F out[10]) {
   out[0] = g[0].t;
-  for (int r = 1; r < 10; ++r) {
-    const Dual<double> *c = m.c[r];
-    int s = kReads[r][0];
-    F sum = c[s].v * g[s].t + c[s].t * g[s].v;
-    for (int j = 1; j < kReadCount[r]; ++j) {
-      s = kReads[r][j];
-      sum = (sum + c[s].v * g[s].t) + c[s].t * g[s].v;
-    }
-    out[r] = sum;
-  }
+  convertTangentRows<1>(m, g, out);
 }
 
 inline void addTo(RawMoments &raw, const double w[10]) {
