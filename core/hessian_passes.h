@@ -338,6 +338,44 @@ inline double element(const RawMoments &m, int r) {
   return e[r];
 }
 
+/// Clears the raw blocks and the tangents of the vertices a little ahead of
+/// the first face that reaches them, instead of all of them before the
+/// first face: a block cleared long before is out of the caches when its
+/// first term comes, and the pass reads it again from memory. Every block
+/// is still +0.0 before its first addition (no face reaches a row beyond
+/// those cleared), so the sums are the same.
+struct BlockClearing {
+  /// Rows cleared beyond the one a face reaches: with the faces in the order
+  /// of a grid, the next row of the grid is cleared a little before the
+  /// faces reach it, and 2 x 256 blocks (120 kB) stay in cache meanwhile.
+  static constexpr std::ptrdiff_t kAhead = 256;
+  double *value, *tangent;
+  std::ptrdiff_t nv, cleared;
+
+  void clearTo(std::ptrdiff_t end) {
+    const auto count = static_cast<std::int32_t>(end - cleared);
+    detail::clearMatrix({30, count, value + detail::blockOffsetOfRow(cleared)});
+    detail::clearMatrix(
+        {30, count, tangent + detail::blockOffsetOfRow(cleared)});
+    cleared = end;
+  }
+  /// Clears through row r of the faces of a step (rows[3][kMaxLanes], the
+  /// first L of each corner's).
+  template <int L> void reach(const std::ptrdiff_t rows[3][kMaxLanes]) {
+    std::ptrdiff_t r = rows[0][0];
+    for (int k = 0; k < 3; ++k)
+      for (int l = 0; l < L; ++l)
+        r = rows[k][l] > r ? rows[k][l] : r;
+    if (r >= cleared)
+      clearTo(r + kAhead < nv ? r + 1 + kAhead : nv);
+  }
+  /// The blocks of rows that no face reached.
+  void finish() {
+    if (cleared < nv)
+      clearTo(nv);
+  }
+};
+
 /// The whole second-order run on a path whose registers hold Lanes::kLanes
 /// lanes of type Lanes::Lane. Lanes::divide(p, fn) calls fn with the
 /// division that the path may use on corners p (and their tangents), as an
@@ -352,10 +390,7 @@ void runDuals(const detail::HessianRun &run,
   const std::ptrdiff_t nv = run.X.rows, N = S.F.rows();
   double *value = run.hvp.data != nullptr ? run.rawBlocks : nullptr;
   double *tangent = run.hvp.data;
-  if (value != nullptr) {
-    detail::clearMatrix({10, run.hvp.cols, value});
-    detail::clearMatrix(run.hvp);
-  }
+  BlockClearing clearing{value, tangent, nv, 0};
   SecondOrderMoments<Moments> sums;
   detail::clearMoments(sums.value);
   detail::clearMoments(sums.tangent);
@@ -365,6 +400,8 @@ void runDuals(const detail::HessianRun &run,
     std::ptrdiff_t rows[3][kMaxLanes];
     const formulas::Corners<Dual<F>> p =
         Lanes::template load<F>(S, run.W, i, rows);
+    if (value != nullptr)
+      clearing.reach<L>(rows);
     Lanes::divide(p, [&](auto divide) {
       addDualTriangles<Lanes, decltype(divide)>(p, rows, sums, value, tangent);
     });
@@ -373,6 +410,8 @@ void runDuals(const detail::HessianRun &run,
     std::ptrdiff_t rows[3][kMaxLanes];
     const formulas::Corners<Dual<double>> p =
         DoubleLanes::load<double>(S, run.W, i, rows);
+    if (value != nullptr)
+      clearing.reach<1>(rows);
     addDualTriangles<DoubleLanes, formulas::TrueDivide>(p, rows, sums, value,
                                                         tangent);
   }
@@ -383,6 +422,7 @@ void runDuals(const detail::HessianRun &run,
           Dual<double>{v.Vol, t.Vol}, Dual<double>{v.Mx, t.Mx},
           Dual<double>{v.My, t.My}, Dual<double>{v.Mz, t.Mz});
   if (value != nullptr) {
+    clearing.finish();
     const ConversionTangents m = prepareTangents(k);
     std::ptrdiff_t u = 0;
     for (; u + L <= nv; u += L)
