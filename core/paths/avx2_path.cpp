@@ -653,8 +653,11 @@ struct QuadLanes {
                 const std::ptrdiff_t rows[3][second_order::kMaxLanes],
                 double *value, double *tangent, Quad second[10]) {
     Dual g[3][30];
-    formulas::differentiateTriangle<second_order::PartsDivide<Divide>>(
-        p, s, g[0], g[1], g[2]);
+    const formulas::CornerView<Dual> corner[3] = {formulas::cornerView(p, 0),
+                                                  formulas::cornerView(p, 1),
+                                                  formulas::cornerView(p, 2)};
+    for (int c = 0; c < 3; ++c)
+      cornerTerms<Divide>(s, corner[c], g[c]);
     second_order::projectTerms(p, g, second);
     if (value == nullptr)
       return;
@@ -666,6 +669,17 @@ struct QuadLanes {
       }
     addTerms<0, &Dual::v>(g, bv);
     addTerms<0, &Dual::t>(g, bt);
+  }
+
+  // The 30 terms of one corner. Out of line on purpose: the three corners
+  // run one copy of its code, which the processor's decoded-instruction
+  // cache can hold, where three copies written out in a row could not.
+  template <class Divide>
+  __attribute__((noinline)) static void
+  cornerTerms(const formulas::TriangleSums<Dual> &s,
+              const formulas::CornerView<Dual> &corner, Dual g[30]) {
+    formulas::cornerTerms<second_order::PartsDivide<Divide>, 0, 30>(s, corner,
+                                                                    g);
   }
 
   // Four blocks of 30 as lanes, as Avx2Path::convertAll loads them.
