@@ -102,15 +102,15 @@ template <class F> inline void setLane(F &x, int l, double value) {
   x[l] = value;
 }
 
-/// Adds the tangents of a triangle's 90 gradient terms g[k][E] (E = 10 c +
-/// r of corner k's block), each times W's coordinate c of corner k, to
-/// second[r], in the order E, then k: their sum over the terms is the second
-/// derivative of the triangle's contribution r along W. Written out term by
+/// Adds the tangents of a triangle's gradient terms g[k][E] from E on
+/// (E = 10 c + r of corner k's block), each times W's coordinate c of
+/// corner k, to second[r], in the order E, then k. Written out term by
 /// term, so that the ten sums stay in registers and each direction is a
 /// register of p rather than an element looked up at run time.
-template <int E = 0, class F>
-SOLIDPROPS_DUAL_INLINE void projectTerms(const formulas::Corners<Dual<F>> &p,
-                                         const Dual<F> g[3][30], F second[10]) {
+template <int E, class F>
+SOLIDPROPS_DUAL_INLINE void addProjections(const formulas::Corners<Dual<F>> &p,
+                                           const Dual<F> g[3][30],
+                                           F second[10]) {
   if constexpr (E < 30) {
     constexpr int r = E % 10, c = E / 10;
     const F &w1 = c == 0 ? p.x1.t : c == 1 ? p.y1.t : p.z1.t;
@@ -119,8 +119,20 @@ SOLIDPROPS_DUAL_INLINE void projectTerms(const formulas::Corners<Dual<F>> &p,
     second[r] = second[r] + w1 * g[0][E].t;
     second[r] = second[r] + w2 * g[1][E].t;
     second[r] = second[r] + w3 * g[2][E].t;
-    projectTerms<E + 1>(p, g, second);
+    addProjections<E + 1>(p, g, second);
   }
+}
+
+/// Sets second[r] to the sum from +0.0 of the 90 projections of
+/// addProjections: the second derivative of the triangle's contribution r
+/// along W. The sums start in registers, not as a cleared array in memory.
+template <class F>
+SOLIDPROPS_DUAL_INLINE void projectTerms(const formulas::Corners<Dual<F>> &p,
+                                         const Dual<F> g[3][30], F second[10]) {
+  F sums[10] = {F{}, F{}, F{}, F{}, F{}, F{}, F{}, F{}, F{}, F{}};
+  addProjections<0>(p, g, sums);
+  for (int r = 0; r < 10; ++r)
+    second[r] = sums[r];
 }
 
 /// The running sums of the contributions, their tangents and their second
@@ -324,7 +336,6 @@ inline void addDualTriangles(const formulas::Corners<Dual<F>> &p,
   for (int r = 0; r < 10; ++r) {
     v[r] = w[r].v;
     t[r] = w[r].t;
-    second[r] = F{};
   }
   Lanes::template differentiate<Divide>(p, s, rows, value, tangent, second);
   Lanes::add(sums.value, v);
