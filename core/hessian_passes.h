@@ -39,6 +39,14 @@ namespace solidprops {
 namespace {
 namespace second_order {
 
+// The projection below must be inlined into the pass that formed the terms,
+// or its registers go through memory.
+#if defined(__GNUC__)
+#define SOLIDPROPS_DUAL_INLINE inline __attribute__((always_inline))
+#else
+#define SOLIDPROPS_DUAL_INLINE inline
+#endif
+
 template <class F> struct Dual { F v, t; };
 
 template <class A, class B>
@@ -94,22 +102,37 @@ template <class F> inline void setLane(F &x, int l, double value) {
   x[l] = value;
 }
 
-/// W's coordinate c of corner k, the tangent of that corner coordinate.
-template <class F>
-inline F directionOf(const formulas::Corners<Dual<F>> &p, int k, int c) {
-  const F t[9] = {p.x1.t, p.y1.t, p.z1.t, p.x2.t, p.y2.t,
-                  p.z2.t, p.x3.t, p.y3.t, p.z3.t};
-  return t[3 * k + c];
+/// Adds the tangents of a triangle's gradient terms g[k][E] from E on
+/// (E = 10 c + r of corner k's block), each times W's coordinate c of
+/// corner k, to second[r], in the order E, then k. Written out term by
+/// term, so that the ten sums stay in registers and each direction is a
+/// register of p rather than an element looked up at run time.
+template <int E, class F>
+SOLIDPROPS_DUAL_INLINE void addProjections(const formulas::Corners<Dual<F>> &p,
+                                           const Dual<F> g[3][30],
+                                           F second[10]) {
+  if constexpr (E < 30) {
+    constexpr int r = E % 10, c = E / 10;
+    const F &w1 = c == 0 ? p.x1.t : c == 1 ? p.y1.t : p.z1.t;
+    const F &w2 = c == 0 ? p.x2.t : c == 1 ? p.y2.t : p.z2.t;
+    const F &w3 = c == 0 ? p.x3.t : c == 1 ? p.y3.t : p.z3.t;
+    second[r] = second[r] + w1 * g[0][E].t;
+    second[r] = second[r] + w2 * g[1][E].t;
+    second[r] = second[r] + w3 * g[2][E].t;
+    addProjections<E + 1>(p, g, second);
+  }
 }
 
-/// Adds the gradient term g, element E = 10 c + r of corner k's block, times
-/// W's coordinate c of the corner to second[r]. Summed over the 90 terms of
-/// a triangle, in the order c, then k, this is the second derivative of the
-/// triangle's contribution r along W.
+/// Sets second[r] to the sum from +0.0 of the 90 projections of
+/// addProjections: the second derivative of the triangle's contribution r
+/// along W. The sums start in registers, not as a cleared array in memory.
 template <class F>
-inline void projectTerm(const formulas::Corners<Dual<F>> &p, int k, int E,
-                        const Dual<F> &g, F second[10]) {
-  second[E % 10] = second[E % 10] + directionOf(p, k, E / 10) * g.t;
+SOLIDPROPS_DUAL_INLINE void projectTerms(const formulas::Corners<Dual<F>> &p,
+                                         const Dual<F> g[3][30], F second[10]) {
+  F sums[10] = {F{}, F{}, F{}, F{}, F{}, F{}, F{}, F{}, F{}, F{}};
+  addProjections<0>(p, g, sums);
+  for (int r = 0; r < 10; ++r)
+    second[r] = sums[r];
 }
 
 /// The running sums of the contributions, their tangents and their second
@@ -154,22 +177,40 @@ prepareTangents(const formulas::BasicConversionConstants<Dual<double>> &k) {
   return m;
 }
 
+/// Row r's sum from its read j on: sum + c[s].v g[s].t + c[s].t g[s].v for
+/// each raw sum s that it reads, in the order of kReads.
+template <int r, int j, class F>
+SOLIDPROPS_DUAL_INLINE F addReads(const Dual<double> *c, const Dual<F> g[10],
+                                  F sum) {
+  if constexpr (j < kReadCount[r]) {
+    constexpr int s = kReads[r][j];
+    return addReads<r, j + 1>(c, g, (sum + c[s].v * g[s].t) + c[s].t * g[s].v);
+  } else {
+    return sum;
+  }
+}
+
+/// Rows r .. 9 of convertTangents, written out row by row and read by read:
+/// as loops over kReads the compiler keeps them loops, with their indices
+/// looked up at run time.
+template <int r, class F>
+SOLIDPROPS_DUAL_INLINE void convertTangentRows(const ConversionTangents &m,
+                                               const Dual<F> g[10], F out[10]) {
+  if constexpr (r < 10) {
+    constexpr int s = kReads[r][0];
+    const Dual<double> *c = m.c[r];
+    out[r] = addReads<r, 1>(c, g, c[s].v * g[s].t + c[s].t * g[s].v);
+    convertTangentRows<r + 1>(m, g, out);
+  }
+}
+
 /// The tangents of the converted column g (ten Duals) into out, in the
 /// order of kReads.
 template <class F>
-inline void convertTangents(const ConversionTangents &m, const Dual<F> g[10],
-                            F out[10]) {
+SOLIDPROPS_DUAL_INLINE void convertTangents(const ConversionTangents &m,
+                                            const Dual<F> g[10], F out[10]) {
   out[0] = g[0].t;
-  for (int r = 1; r < 10; ++r) {
-    const Dual<double> *c = m.c[r];
-    int s = kReads[r][0];
-    F sum = c[s].v * g[s].t + c[s].t * g[s].v;
-    for (int j = 1; j < kReadCount[r]; ++j) {
-      s = kReads[r][j];
-      sum = (sum + c[s].v * g[s].t) + c[s].t * g[s].v;
-    }
-    out[r] = sum;
-  }
+  convertTangentRows<1>(m, g, out);
 }
 
 inline void addTo(RawMoments &raw, const double w[10]) {
@@ -222,9 +263,7 @@ template <int L> struct ElementMoves {
     Dual<F> g[3][30];
     formulas::differentiateTriangle<PartsDivide<Divide>>(p, s, g[0], g[1],
                                                          g[2]);
-    for (int E = 0; E < 30; ++E)
-      for (int c = 0; c < 3; ++c)
-        projectTerm(p, c, E, g[c][E], second);
+    projectTerms(p, g, second);
     if (value == nullptr)
       return;
     for (int l = 0; l < L; ++l)
@@ -297,7 +336,6 @@ inline void addDualTriangles(const formulas::Corners<Dual<F>> &p,
   for (int r = 0; r < 10; ++r) {
     v[r] = w[r].v;
     t[r] = w[r].t;
-    second[r] = F{};
   }
   Lanes::template differentiate<Divide>(p, s, rows, value, tangent, second);
   Lanes::add(sums.value, v);
@@ -310,6 +348,44 @@ inline double element(const RawMoments &m, int r) {
                         m.Myy, m.Mzz, m.Mxy, m.Myz, m.Mxz};
   return e[r];
 }
+
+/// Clears the raw blocks and the tangents of the vertices a little ahead of
+/// the first face that reaches them, instead of all of them before the
+/// first face: a block cleared long before is out of the caches when its
+/// first term comes, and the pass reads it again from memory. Every block
+/// is still +0.0 before its first addition (no face reaches a row beyond
+/// those cleared), so the sums are the same.
+struct BlockClearing {
+  /// Rows cleared beyond the one a face reaches: with the faces in the order
+  /// of a grid, the next row of the grid is cleared a little before the
+  /// faces reach it, and 2 x 256 blocks (120 kB) stay in cache meanwhile.
+  static constexpr std::ptrdiff_t kAhead = 256;
+  double *value, *tangent;
+  std::ptrdiff_t nv, cleared;
+
+  void clearTo(std::ptrdiff_t end) {
+    const auto count = static_cast<std::int32_t>(end - cleared);
+    detail::clearMatrix({30, count, value + detail::blockOffsetOfRow(cleared)});
+    detail::clearMatrix(
+        {30, count, tangent + detail::blockOffsetOfRow(cleared)});
+    cleared = end;
+  }
+  /// Clears through row r of the faces of a step (rows[3][kMaxLanes], the
+  /// first L of each corner's).
+  template <int L> void reach(const std::ptrdiff_t rows[3][kMaxLanes]) {
+    std::ptrdiff_t r = rows[0][0];
+    for (int k = 0; k < 3; ++k)
+      for (int l = 0; l < L; ++l)
+        r = rows[k][l] > r ? rows[k][l] : r;
+    if (r >= cleared)
+      clearTo(r + kAhead < nv ? r + 1 + kAhead : nv);
+  }
+  /// The blocks of rows that no face reached.
+  void finish() {
+    if (cleared < nv)
+      clearTo(nv);
+  }
+};
 
 /// The whole second-order run on a path whose registers hold Lanes::kLanes
 /// lanes of type Lanes::Lane. Lanes::divide(p, fn) calls fn with the
@@ -325,10 +401,7 @@ void runDuals(const detail::HessianRun &run,
   const std::ptrdiff_t nv = run.X.rows, N = S.F.rows();
   double *value = run.hvp.data != nullptr ? run.rawBlocks : nullptr;
   double *tangent = run.hvp.data;
-  if (value != nullptr) {
-    detail::clearMatrix({10, run.hvp.cols, value});
-    detail::clearMatrix(run.hvp);
-  }
+  BlockClearing clearing{value, tangent, nv, 0};
   SecondOrderMoments<Moments> sums;
   detail::clearMoments(sums.value);
   detail::clearMoments(sums.tangent);
@@ -338,6 +411,8 @@ void runDuals(const detail::HessianRun &run,
     std::ptrdiff_t rows[3][kMaxLanes];
     const formulas::Corners<Dual<F>> p =
         Lanes::template load<F>(S, run.W, i, rows);
+    if (value != nullptr)
+      clearing.reach<L>(rows);
     Lanes::divide(p, [&](auto divide) {
       addDualTriangles<Lanes, decltype(divide)>(p, rows, sums, value, tangent);
     });
@@ -346,6 +421,8 @@ void runDuals(const detail::HessianRun &run,
     std::ptrdiff_t rows[3][kMaxLanes];
     const formulas::Corners<Dual<double>> p =
         DoubleLanes::load<double>(S, run.W, i, rows);
+    if (value != nullptr)
+      clearing.reach<1>(rows);
     addDualTriangles<DoubleLanes, formulas::TrueDivide>(p, rows, sums, value,
                                                         tangent);
   }
@@ -356,6 +433,7 @@ void runDuals(const detail::HessianRun &run,
           Dual<double>{v.Vol, t.Vol}, Dual<double>{v.Mx, t.Mx},
           Dual<double>{v.My, t.My}, Dual<double>{v.Mz, t.Mz});
   if (value != nullptr) {
+    clearing.finish();
     const ConversionTangents m = prepareTangents(k);
     std::ptrdiff_t u = 0;
     for (; u + L <= nv; u += L)
@@ -388,5 +466,7 @@ template <class Lanes> void runHessianOn(const detail::HessianRun &run) {
 } // namespace second_order
 } // namespace
 } // namespace solidprops
+
+#undef SOLIDPROPS_DUAL_INLINE
 
 #endif // SOLIDPROPS_CORE_HESSIAN_PASSES_H

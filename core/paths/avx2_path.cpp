@@ -653,11 +653,12 @@ struct QuadLanes {
                 const std::ptrdiff_t rows[3][second_order::kMaxLanes],
                 double *value, double *tangent, Quad second[10]) {
     Dual g[3][30];
-    formulas::differentiateTriangle<second_order::PartsDivide<Divide>>(
-        p, s, g[0], g[1], g[2]);
-    for (int E = 0; E < 30; ++E)
-      for (int c = 0; c < 3; ++c)
-        second_order::projectTerm(p, c, E, g[c][E], second);
+    const formulas::CornerView<Dual> corner[3] = {formulas::cornerView(p, 0),
+                                                  formulas::cornerView(p, 1),
+                                                  formulas::cornerView(p, 2)};
+    for (int c = 0; c < 3; ++c)
+      cornerTerms<Divide>(s, corner[c], g[c]);
+    second_order::projectTerms(p, g, second);
     if (value == nullptr)
       return;
     double *bv[4][3], *bt[4][3];
@@ -666,8 +667,19 @@ struct QuadLanes {
         bv[l][c] = value + blockOffsetOfRow(rows[c][l]);
         bt[l][c] = tangent + blockOffsetOfRow(rows[c][l]);
       }
-    addTerms<0, &Dual::v>(g, bv);
-    addTerms<0, &Dual::t>(g, bt);
+    addPart(g, &Dual::v, bv);
+    addPart(g, &Dual::t, bt);
+  }
+
+  // The 30 terms of one corner. Out of line on purpose: the three corners
+  // run one copy of its code, which the processor's decoded-instruction
+  // cache can hold, where three copies written out in a row could not.
+  template <class Divide>
+  __attribute__((noinline)) static void
+  cornerTerms(const formulas::TriangleSums<Dual> &s,
+              const formulas::CornerView<Dual> &corner, Dual g[30]) {
+    formulas::cornerTerms<second_order::PartsDivide<Divide>, 0, 30>(s, corner,
+                                                                    g);
   }
 
   // Four blocks of 30 as lanes, as Avx2Path::convertAll loads them.
@@ -697,11 +709,19 @@ struct QuadLanes {
     storeRows<30>(b, tangent + 30 * v);
   }
 
-  // Elements m .. m + 3 (m, m + 1 at the end) of one part of the three
-  // corners' terms added to their blocks, as the first-order pass adds its
-  // terms.
-  template <int m, Quad Dual::*part>
-  static void addTerms(const Dual g[3][30], double *const block[4][3]) {
+  // One part of the three corners' terms added to their blocks, as the
+  // first-order pass adds its terms. The part is an argument, not a template
+  // one, so that both parts run one copy of the code (cornerTerms says why).
+  __attribute__((noinline)) static void
+  addPart(const Dual g[3][30], Quad Dual::*part, double *const block[4][3]) {
+    addPartTerms<0>(g, part, block);
+  }
+
+  // Elements m .. m + 3 (m, m + 1 at the end) of the part, then the rest.
+  template <int m>
+  __attribute__((always_inline)) static void
+  addPartTerms(const Dual g[3][30], Quad Dual::*part,
+               double *const block[4][3]) {
     if constexpr (m < 30) {
       constexpr int count = m + 4 <= 30 ? 4 : 2;
       Quad t[3][4];
@@ -709,12 +729,14 @@ struct QuadLanes {
         for (int j = 0; j < count; ++j)
           t[c][j] = g[c][m + j].*part;
       addQuadBlockTerms<m>(t, block);
-      addTerms<m + 4, part>(g, block);
+      addPartTerms<m + 4>(g, part, block);
     }
   }
 
-  // The sums as the first-order passes add theirs.
-  template <class Moments> static void add(Moments &sums, const Quad w[10]) {
+  // The sums as the first-order passes add theirs; out of line, one copy for
+  // the three sums of a step.
+  template <class Moments>
+  __attribute__((noinline)) static void add(Moments &sums, const Quad w[10]) {
     auto registers = sumsOf(sums);
     addContributions(registers, w);
     sums = momentsOf(registers);

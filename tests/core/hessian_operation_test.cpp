@@ -556,6 +556,56 @@ TEST(HessianDirections, NoRowsAreZeroDirections) {
     EXPECT_TRUE(isSameBits(none.curvatures[q], zeros.curvatures[q]));
 }
 
+// The blocks are cleared as the faces first reach their vertices, not all at
+// the start: the products do not depend on what the scratch and hvp held
+// before, and the columns of vertices that no face uses are +0.0. A torus
+// of 800 vertices in grid order (the faces reach rows a few at a time) and
+// renumbered (the first faces reach far rows), with 300 vertices in no face
+// after its own, more than the rows cleared ahead of a face.
+TEST(HessianScratch, ProductsDoNotDependOnWhatScratchAndHvpHeld) {
+  Mesh torus = support::makeTorus(40, 20, 3.0, 1.0);
+  const int used = torus.V();
+  for (int v = 0; v < 300; ++v)
+    torus.verts.push_back({0.5 * v, 1.0, -2.0});
+  Random random(5);
+  const Mesh meshes[] = {torus, support::renumbered(torus, random)};
+  for (const Mesh &m : meshes) {
+    const Call c(m);
+    const int nv = m.V();
+    std::vector<double> W(3 * static_cast<std::size_t>(nv));
+    const std::vector<Vec3> d = support::randomDirections(nv, random);
+    for (int v = 0; v < nv; ++v)
+      for (int a = 0; a < 3; ++a)
+        W[v + a * nv] = d[v][a];
+    const auto run = [&](double fill) {
+      const MeshRequest r = c.request(W, Summation::accurate);
+      std::vector<double> scratch(meshHessianScratchSize(r) / 8 + 1, fill);
+      const MeshPlan plan = planMeshMassProperties(r, scratch.data());
+      Products p{std::vector<double>(30 * static_cast<std::size_t>(nv), fill),
+                 std::vector<double>(10, fill)};
+      computeMeshHessianVectorProducts(
+          plan, {{10, 3 * nv, p.hvp.data()}, {10, 1, p.curvatures.data()}},
+          scratch.data());
+      return p;
+    };
+    const Products zeros = run(0.0), garbage = run(kNaN);
+    int unusedColumns = 0;
+    for (std::size_t j = 0; j < zeros.hvp.size(); ++j)
+      ASSERT_TRUE(isSameBits(garbage.hvp[j], zeros.hvp[j])) << "element " << j;
+    for (int q = 0; q < 10; ++q)
+      EXPECT_TRUE(isSameBits(garbage.curvatures[q], zeros.curvatures[q]));
+    // Vertex v is in no face when its X row is one of the appended ones.
+    for (int v = 0; v < nv; ++v) {
+      if (c.X[v + 2 * nv] != -2.0 || c.X[v + nv] != 1.0)
+        continue;
+      ++unusedColumns;
+      for (int j = 30 * v; j < 30 * v + 30; ++j)
+        ASSERT_TRUE(isSameBits(garbage.hvp[j], 0.0)) << "vertex " << v;
+    }
+    EXPECT_EQ(unusedColumns, nv - used);
+  }
+}
+
 // The scratch that the sizes promise is all that either form touches, and
 // the products' scratch is no more than grads and W take.
 TEST(HessianScratch, EachFormStaysWithinItsScratch) {
