@@ -74,11 +74,7 @@ try
   [varargout{1:max(nargout, 1)}, report] = solidpropsHessianMex( ...
       V, F, W, origin, double(checkClosure), double(sequential));
 catch err
-  % The compiled half is not what the caller called: Octave puts its name
-  % before the message.
-  error(struct('identifier', err.identifier, 'stack', err.stack, ...
-               'message', regexprep(err.message, '^solidpropsHessianMex: ', ...
-                                    'solidpropsHessian: ')));
+  rethrowAsCalled(err, 'solidpropsHessianMex', 'solidpropsHessian');
 end
 if dense
   n = size(varargout{1}, 1);

@@ -104,11 +104,7 @@ try
   [varargout{1:max(nargout, 1)}, report] = ...
       solidpropsMeshMex(V, F, D, origin, double(checkClosure), double(sequential));
 catch err
-  % The compiled half is not what the caller called: Octave puts its name
-  % before the message.
-  error(struct('identifier', err.identifier, 'stack', err.stack, ...
-               'message', regexprep(err.message, '^solidpropsMeshMex: ', ...
-                                    'solidpropsMesh: ')));
+  rethrowAsCalled(err, 'solidpropsMeshMex', 'solidpropsMesh');
 end
 warnOpenSurface(report, size(F, 1));
 end

@@ -49,10 +49,7 @@ end
 try
   [V, F] = solidpropsReadMex(double(unicode2native(file, 'UTF-8')), scale);
 catch err
-  % The compiled half is not what the caller called.
-  error(struct('identifier', err.identifier, 'stack', err.stack, ...
-               'message', regexprep(err.message, '^solidpropsReadMex: ', ...
-                                    'solidpropsRead: ')));
+  rethrowAsCalled(err, 'solidpropsReadMex', 'solidpropsRead');
 end
 end
 
